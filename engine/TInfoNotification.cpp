@@ -1,0 +1,11 @@
+#include "TInfoNotification.h"
+
+TInfoNotification::TInfoNotification() {
+    SetTitle(QString());
+    SetMD5(QString());
+    SetDescription(QString());
+    SetURL(QString());
+    SetURLImage(QString());
+    SetNew(-1);
+    SetDatePub(Now());
+}
