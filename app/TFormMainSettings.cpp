@@ -1,0 +1,85 @@
+// The "Paramétrage" page: the feed list, adding and deleting feeds, and the autostart entry.
+#include "TDataModule.h"
+#include "TFeedItemDelegate.h"
+#include "TFormMain.h"
+#include "kqzDialogsMolv.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+void TFormMain::FillFeedList() {
+    AdvSmoothListBox->clear();
+    for (const auto& [feedId, url] : DataModuleBDD->GetFeedURLs(-1)) {
+        AddFeedToList(feedId, url);
+    }
+}
+
+void TFormMain::AddFeedToList(int feedId, const QString& url) {
+    auto* item = new QListWidgetItem(url);
+    item->setData(FeedItemRole::Tag, feedId);
+    // A built-in feed is told apart by its address alone.
+    item->setData(FeedItemRole::DeleteImage, url != BuiltInFeedURLNews() && url != BuiltInFeedURLLignees());
+    AdvSmoothListBox->addItem(item);
+}
+
+void TFormMain::BtAddClick() {
+    // The texts are stored as typed; they reach the store only as bound values.
+    const QString url = EditLinkFeed->text();
+    if (url.isEmpty()) {
+        return;
+    }
+    const QString name = EditNameFeed->text();
+    if (name.isEmpty()) {
+        return;
+    }
+    const int feedId = DataModuleBDD->AddFeed(2, name, url);
+    AddFeedToList(feedId, url);
+    ComboxFeed->addItem(name, feedId);
+    EditNameFeed->clear();
+    EditLinkFeed->clear();
+    StartFeedThread(feedId, -1);
+}
+
+void TFormMain::AdvSmoothListBoxItemImageClick(int index) {
+    if (AskConfirmation(QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?")) != QMessageBox::Yes) {
+        return;
+    }
+    QListWidgetItem* item = AdvSmoothListBox->item(index);
+    if (item == nullptr) {
+        return;
+    }
+    DataModuleBDD->DeleteFeed(item->data(FeedItemRole::Tag).toInt());
+    delete AdvSmoothListBox->takeItem(index);
+}
+
+int TFormMain::AskConfirmation(const QString& message) {
+    QMessageBox dialog(QMessageBox::Question, QStringLiteral("Confirmation"), message,
+                       QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    dialog.setObjectName(QStringLiteral("AskConfirmation"));
+    dialog.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
+    dialog.button(QMessageBox::No)->setText(QStringLiteral("Non"));
+    dialog.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    return dialog.exec();
+}
+
+void TFormMain::ChkLanceAutoClick() {
+    if (ChkLanceAuto->isChecked()) {
+        CreateStartupShortcut();
+    } else if (QFile::exists(StartupLink)) {
+        QFile::remove(StartupLink);
+    }
+}
+
+void TFormMain::CreateStartupShortcut() {
+    // The entry starts this very executable, wherever the session's current folder is.
+    const QString target = QCoreApplication::applicationFilePath();
+    if (!QFile::exists(StartupLink)) {
+        CreateLink(target, StartupLink, QString(), QString());
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TThread.h"
+
+#include <QString>
+
+#include <memory>
+
+class TAnalyseRSS;
+
+// One poll of feeds on a worker thread: every feed of a type, or one feed. The starter sets
+// the end handler (the main window's ThreadGetFeedTerminate) and the self-deletion before
+// starting it; the end handler takes the analyser's results over on the main thread.
+class TThreadGetFeed : public TThread {
+public:
+    TThreadGetFeed(bool CreateSuspended, const QString& dataFolder, int feedId, int feedType);
+    ~TThreadGetFeed() override;
+
+    // 1 = the built-in feeds, 2 = the user's feeds, -1 = only the feed FeedID.
+    int FeedType;
+    // The one feed to poll when FeedType is -1; -1 for the type polls.
+    int FeedID;
+    // The data folder, with its trailing separator.
+    QString DataFolder;
+    // The analyser of this run; null until Execute has made it, and null for good when
+    // making it failed. Read by the end handler only.
+    std::unique_ptr<TAnalyseRSS> Analyser;
+
+protected:
+    void Execute() override;
+};
