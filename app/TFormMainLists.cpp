@@ -67,5 +67,5 @@ void TFormMain::AdvSmoothListBoxItemItemClick(int index) {
 }
 
 void TFormMain::NotifRead() {
-    DataModuleBDD->SetNotificationRead(FormNotif->Tag());
+    DataModuleBDD->SetNotificationRead(FormNotif->GetTag());
 }

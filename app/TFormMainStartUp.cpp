@@ -40,4 +40,7 @@ void TFormMain::SetUpLists() {
 }
 
 void TFormMain::WirePopup() {
+    connect(FormNotif, &TFormNotif::SettingsClicked, this, Guarded(this, [this] { NotifSettingsClick(); }));
+    connect(FormNotif, &TFormNotif::OnRead, this, Guarded(this, [this] { NotifRead(); }));
+    connect(FormNotif, &TFormNotif::OnQuit, this, Guarded(this, [this] { Quitterlapplication1Click(); }));
 }
