@@ -1,13 +1,12 @@
+#include "EventLoopWait.h"
 #include "Exception.h"
 #include "TThread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <thread>
 
 namespace {
@@ -43,14 +42,6 @@ private:
     Trace& trace;
     bool raise;
 };
-
-bool ProcessEventsUntil(const std::function<bool()>& condition) {
-    QDeadlineTimer deadline(10000);
-    while (!condition() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return condition();
-}
 
 class TThreadTest : public ::testing::Test {
 protected:

@@ -1,0 +1,205 @@
+#include "FeedSite.h"
+#include "FileContent.h"
+#include "NotifierUnderTest.h"
+#include "TFeedItemDelegate.h"
+#include "TFormNotif.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+const QDateTime newest = QDateTime::currentDateTime().addDays(-2);
+
+// What the confirmation showed, answered by clicking the button with the given caption.
+struct Confirmation {
+    QString text;
+    QStringList buttons;
+};
+
+// Runs action while answering the first modal question with the button whose caption is
+// answer (empty: closes it with Escape).
+std::optional<Confirmation> AnswerConfirmation(const QString& answer, const std::function<void()>& action) {
+    std::optional<Confirmation> seen;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || seen) {
+            return;
+        }
+        seen = Confirmation{box->text(), {}};
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            seen->buttons << button->text();
+            if (button->text() == answer) {
+                chosen = button;
+            }
+        }
+        chosen ? chosen->click() : box->reject();
+    });
+    watcher.start();
+    action();
+    ProcessEventsUntil([&] { return seen.has_value(); }, 5000);
+    return seen;
+}
+
+class FeedSettingsTest : public ::testing::Test {
+protected:
+    FeedSettingsTest() {
+        site.SetFeed("un", Rss2Document(site.Url("un"), SampleItems(QStringLiteral("Un"), 2, newest)));
+        site.SetFeed("nouveau", Rss2Document(site.Url("nouveau"), SampleItems(QStringLiteral("Nouveau"), 4, newest)));
+        notifier = std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{{QStringLiteral("Un"), site.Url("un")}});
+        EXPECT_TRUE(notifier->WaitForStartPolls());
+        // The settings page is used while the window is visible.
+        Form().show();
+    }
+
+    TFormMain& Form() { return notifier->Form(); }
+    QListWidget& FeedList() { return *Form().AdvSmoothListBox; }
+    QStringList Captions() {
+        QStringList captions;
+        for (int row = 0; row < FeedList().count(); ++row) {
+            captions << FeedList().item(row)->text();
+        }
+        return captions;
+    }
+    int StoredFeedCount() { return static_cast<int>(DataModuleBDD->GetFeedURLs(-1).size()); }
+
+    FeedSite site;
+    std::unique_ptr<NotifierUnderTest> notifier;
+};
+
+TEST_F(FeedSettingsTest, ListShowsEveryFeedByAddressWithTheDeleteImageForUserFeedsOnly) {
+    EXPECT_EQ(Captions(), (QStringList{BuiltInFeedURLNews(), BuiltInFeedURLLignees(), site.Url("un")}));
+    const bool deleteImages[] = {false, false, true};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(FeedList().item(row)->data(FeedItemRole::DeleteImage).toBool(), deleteImages[row]) << row;
+        EXPECT_EQ(FeedList().item(row)->data(FeedItemRole::Tag).toInt(), row + 1);
+    }
+}
+
+TEST_F(FeedSettingsTest, AddWithAnEmptyNameOrAddressChangesNothing) {
+    struct Case {
+        const char* name;
+        const char* link;
+    };
+    for (const Case& testCase : {Case{"", "http://127.0.0.1:9/x"}, Case{"Nom", ""}, Case{"", ""}}) {
+        Form().EditNameFeed->setText(QString::fromUtf8(testCase.name));
+        Form().EditLinkFeed->setText(QString::fromUtf8(testCase.link));
+        Form().BtAddClick();
+        EXPECT_EQ(StoredFeedCount(), 3);
+        EXPECT_EQ(FeedList().count(), 3);
+        EXPECT_EQ(Form().ComboxFeed->count(), 3);
+        EXPECT_EQ(Form().EditNameFeed->text(), QString::fromUtf8(testCase.name));
+        EXPECT_EQ(Form().EditLinkFeed->text(), QString::fromUtf8(testCase.link));
+    }
+}
+
+TEST_F(FeedSettingsTest, AddedFeedIsStoredAsTypedListedAndPolledAtOnce) {
+    const QString name = QStringLiteral("  Nom'); DROP TABLE TableURL; --");
+    Form().EditNameFeed->setText(name);
+    Form().EditLinkFeed->setText(site.Url("nouveau"));
+    Form().ComboxFeed->setCurrentIndex(1);
+    Form().BtAddClick();
+
+    EXPECT_TRUE(Form().EditNameFeed->text().isEmpty());
+    EXPECT_TRUE(Form().EditLinkFeed->text().isEmpty());
+    const TFeedMap names = DataModuleBDD->GetFeedNames(-1);
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names.rbegin()->second, name);
+    EXPECT_EQ(Captions().last(), site.Url("nouveau"));
+    EXPECT_TRUE(FeedList().item(3)->data(FeedItemRole::DeleteImage).toBool());
+    EXPECT_EQ(Form().ComboxFeed->itemText(3), name);
+    EXPECT_EQ(Form().ComboxFeed->itemData(3).toInt(), names.rbegin()->first);
+    EXPECT_EQ(Form().ComboxFeed->currentIndex(), 1);
+
+    // The one-feed poll hands its newest item to the pop-up.
+    EXPECT_TRUE(ProcessEventsUntil([] {
+        return !FormNotif->GetNotifications().empty() &&
+               FormNotif->GetNotifications().back()->GetTitle() == QStringLiteral("Nouveau 4");
+    }));
+    EXPECT_EQ(site.Downloads("nouveau"), 1);
+}
+
+TEST_F(FeedSettingsTest, FeedWithABuiltInAddressGetsNoDeleteImageAndAStoredAddressASecondFeed) {
+    for (const QString& link : {BuiltInFeedURLLignees(), site.Url("un")}) {
+        Form().EditNameFeed->setText(QStringLiteral("Copie"));
+        Form().EditLinkFeed->setText(link);
+        Form().BtAddClick();
+        EXPECT_EQ(Captions().last(), link);
+    }
+    EXPECT_EQ(StoredFeedCount(), 5);
+    EXPECT_FALSE(FeedList().item(3)->data(FeedItemRole::DeleteImage).toBool());
+    EXPECT_TRUE(FeedList().item(4)->data(FeedItemRole::DeleteImage).toBool());
+    ProcessEventsUntil([&] { return site.Downloads("un") == 2; });
+}
+
+TEST_F(FeedSettingsTest, DeleteAsksFirstAndOnlyYesRemovesTheFeedAndItsItems) {
+    const int feedId = 3;
+    ASSERT_EQ(DataModuleBDD->GetFeedNotifications(feedId, 10).size(), 2u);
+    for (const QString& answer : {QStringLiteral("Non"), QStringLiteral("Annuler"), QString()}) {
+        const auto seen = AnswerConfirmation(answer, [&] { Form().AdvSmoothListBoxItemImageClick(2); });
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(seen->text, QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?"));
+        EXPECT_EQ(seen->buttons.size(), 3);
+        EXPECT_TRUE(seen->buttons.contains(QStringLiteral("Oui")));
+        EXPECT_TRUE(seen->buttons.contains(QStringLiteral("Non")));
+        EXPECT_TRUE(seen->buttons.contains(QStringLiteral("Annuler")));
+        EXPECT_EQ(FeedList().count(), 3) << answer.toStdString();
+        EXPECT_EQ(StoredFeedCount(), 3);
+    }
+
+    // A click on the item's delete symbol asks the same question.
+    FeedList().scrollToItem(FeedList().item(2));
+    const QPoint symbol = TFeedItemDelegate::ImageRect(FeedList().visualItemRect(FeedList().item(2))).center();
+    const auto seen = AnswerConfirmation(QStringLiteral("Oui"), [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, symbol, FeedList().viewport()->mapToGlobal(symbol), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(FeedList().viewport(), &event);
+        }
+    });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(Captions(), (QStringList{BuiltInFeedURLNews(), BuiltInFeedURLLignees()}));
+    EXPECT_EQ(StoredFeedCount(), 2);
+    EXPECT_TRUE(DataModuleBDD->GetFeedNotifications(feedId, 10).empty());
+    // The selector keeps the deleted feed until the next start; choosing it shows nothing.
+    ASSERT_EQ(Form().ComboxFeed->count(), 3);
+    Form().ComboxFeed->setCurrentIndex(2);
+    Form().ComboxFeedChange();
+    EXPECT_EQ(Form().AdvSmoothListBoxItem->count(), 0);
+}
+
+TEST_F(FeedSettingsTest, AutostartEntryFollowsTheBoxAndAnExistingOneIsKept) {
+    const QString entry = notifier->AutostartEntry();
+    ASSERT_FALSE(Form().ChkLanceAuto->isChecked());
+
+    Form().ChkLanceAuto->setChecked(true);
+    ASSERT_TRUE(QFile::exists(entry));
+    const QByteArray written = ReadFileContent(entry);
+    EXPECT_TRUE(written.contains("[Desktop Entry]"));
+    EXPECT_TRUE(written.contains(QFile::encodeName(QCoreApplication::applicationFilePath())));
+
+    Form().ChkLanceAuto->setChecked(false);
+    EXPECT_FALSE(QFile::exists(entry));
+
+    WriteFileContent(entry, "[Desktop Entry]\nExec=autre-chose\n");
+    Form().ChkLanceAuto->setChecked(true);
+    EXPECT_EQ(ReadFileContent(entry), QByteArray("[Desktop Entry]\nExec=autre-chose\n"));
+    Form().ChkLanceAuto->setChecked(false);
+    EXPECT_FALSE(QFile::exists(entry));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+#include "FeedSite.h"
+#include "FileContent.h"
+#include "NotifierUnderTest.h"
+#include "TFormNotif.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime newest = QDateTime::currentDateTime().addDays(-3);
+
+TEST(StartUp, FirstStartMakesTheDataFolderAndStoreAndLeavesThePopupHiddenAndEmpty) {
+    NotifierUnderTest notifier;
+    TFormMain& form = notifier.Form();
+    EXPECT_TRUE(QFileInfo(notifier.DataFolder()).isDir());
+    EXPECT_TRUE(QFile::exists(notifier.DataFolder() + QStringLiteral("BDD.adb")));
+    ASSERT_NE(DataModuleBDD, nullptr);
+    EXPECT_EQ(DataModuleBDD->GetFeedURLs(-1), (TFeedMap{{1, BuiltInFeedURLNews()}, {2, BuiltInFeedURLLignees()}}));
+    ASSERT_NE(FormNotif, nullptr);
+    EXPECT_FALSE(FormNotif->isVisible());
+    EXPECT_EQ(FormNotif->GetCount(), 0);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.ChkLanceAuto->isChecked());
+    EXPECT_EQ(form.ComboxFeed->currentIndex(), 0);
+    EXPECT_EQ(form.AdvSmoothListBox->count(), 2);
+    EXPECT_TRUE(notifier.WaitForStartPolls());
+}
+
+TEST(StartUp, BothFeedGroupsArePolledAtOnce) {
+    FeedSite site;
+    site.SetFeed("maison", Rss2Document(site.Url("maison"), SampleItems(QStringLiteral("Maison"), 2, newest)));
+    site.SetFeed("autre", Rss2Document(site.Url("autre"), SampleItems(QStringLiteral("Autre"), 2, newest)));
+    // A feed of the built-in group on the loopback site, beside the two built-in ones.
+    NotifierUnderTest notifier({{QStringLiteral("Autre"), site.Url("autre")}}, [&](const NotifierUnderTest& n) {
+        n.AddFeeds(1, {{QStringLiteral("Maison"), site.Url("maison")}});
+    });
+    ASSERT_TRUE(notifier.WaitForStartPolls());
+    EXPECT_EQ(site.Downloads("maison"), 1);
+    EXPECT_EQ(site.Downloads("autre"), 1);
+}
+
+TEST(StartUp, LeftoverInstallerIsDeletedAndTheAutostartBoxMirrorsTheEntry) {
+    for (bool leftover : {true, false}) {
+        // The folders are made before the window starts: place the leftovers there first.
+        auto notifier = std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
+            QDir().mkpath(n.DataFolder());
+            QDir().mkpath(QFileInfo(n.AutostartEntry()).path());
+            if (leftover) {
+                WriteFileContent(n.DataFolder() + QStringLiteral("update.exe"), "ancien");
+                WriteFileContent(n.AutostartEntry(), "[Desktop Entry]\nExec=ailleurs\n");
+            }
+        });
+        EXPECT_FALSE(QFile::exists(notifier->DataFolder() + QStringLiteral("update.exe")));
+        EXPECT_EQ(notifier->Form().ChkLanceAuto->isChecked(), leftover);
+        if (leftover) {
+            EXPECT_EQ(ReadFileContent(notifier->AutostartEntry()), QByteArray("[Desktop Entry]\nExec=ailleurs\n"));
+        }
+        EXPECT_TRUE(notifier->WaitForStartPolls());
+    }
+}
+
+}  // namespace
