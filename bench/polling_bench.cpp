@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 
 #include <sys/resource.h>
 
@@ -101,7 +102,9 @@ int main() {
     const double cpuBefore = CpuSeconds();
     QElapsedTimer idle;
     idle.start();
-    ProcessEventsUntil([] { return false; }, 10000);
+    QEventLoop idleLoop;
+    QTimer::singleShot(10000, &idleLoop, &QEventLoop::quit);
+    idleLoop.exec();
     const double cpuUsed = CpuSeconds() - cpuBefore;
     std::printf("idle: %.1f ms of CPU over %.1f s (%.3f %%)\n", cpuUsed * 1000, idle.elapsed() / 1000.0,
                 100.0 * cpuUsed / (idle.elapsed() / 1000.0));
