@@ -1,5 +1,5 @@
-// Reduces an item's HTML description to one line of plain text. The steps run in a fixed
-// order, each on the result of the one before; their order decides where blanks remain.
+// The analyser's work on description texts: the picture address, and the cleaning that
+// reduces HTML to one line of plain text. Pure functions of their text.
 #include "OutilAnalyseRSS.h"
 
 namespace {
@@ -156,6 +156,23 @@ QString TAnalyseRSS::ReplaceChar(const QString& text, QChar from, QChar to) {
     return result;
 }
 
+QString TAnalyseRSS::GetImageFromDescription(const QString& description) {
+    const qsizetype tag = description.indexOf(QLatin1String("<img "));
+    if (tag < 0)
+        return {};
+    const qsizetype source = description.indexOf(QLatin1String("src="), tag);
+    if (source < 0)
+        return {};
+    // The character after "src=" is taken as the opening quote, whatever it is.
+    const qsizetype start = source + 5;
+    const qsizetype quote = description.indexOf(u'"', start);
+    if (quote < 0)
+        return {};
+    return description.mid(start, quote - start);
+}
+
+// The steps run in a fixed order, each on the result of the one before; their order decides
+// where blanks remain.
 void TAnalyseRSS::CleanDescription(QString& description) {
     RemoveEscapedTags(description);
     description = CollapseCrLfBreaks(description);
