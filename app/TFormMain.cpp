@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "TNotifierApplication.h"
+#include "kqzDialogsMolv.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -102,15 +102,13 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 QString TFormMain::ComputeAppDataPath() {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+    return GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
            QStringLiteral("/NotificationsCorvanelle/");
 }
 
 QString TFormMain::ComputeStartupLink() {
-    const QString autostart =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
-    QDir().mkpath(autostart);
-    return autostart + QStringLiteral("/Notifications de Corvanelle.desktop");
+    return GetSpecialFolderPathMOLV(QStringLiteral("Startup"), true) +
+           QStringLiteral("/Notifications de Corvanelle.desktop");
 }
 
 void TFormMain::FormShow() {
