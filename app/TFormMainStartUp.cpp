@@ -28,6 +28,16 @@ void TFormMain::FormCreate() {
     WirePopup();
 }
 
+void TFormMain::CloseStore() {
+    try {
+        DataModuleBDD->CloseDatabase();
+        delete DataModuleBDD;
+        DataModuleBDD = nullptr;
+    } catch (...) {
+        // Shutting down: a store that cannot be closed goes with the process.
+    }
+}
+
 void TFormMain::SetUpLists() {
     AdvSmoothListBoxItem->setItemDelegate(new TNotificationItemDelegate(ImageList1.value(1), AdvSmoothListBoxItem));
     AdvSmoothListBoxItem->setSpacing(5);
