@@ -107,20 +107,21 @@ void TDataModuleBDD::CheckDatabase() {
 }
 
 void TDataModuleBDD::CreateTableInfo() {
-    FeedWriteTransaction transaction(*this);
-    Connection().Execute(createTableInfo);
-    transaction.Commit();
+    CreateTable(createTableInfo);
 }
 
 void TDataModuleBDD::CreateTableURL() {
-    FeedWriteTransaction transaction(*this);
-    Connection().Execute(createTableURL);
-    transaction.Commit();
+    CreateTable(createTableURL);
 }
 
 void TDataModuleBDD::CreateTableData() {
+    CreateTable(createTableData);
+}
+
+void TDataModuleBDD::CreateTable(const char* definition) {
+    // The table and its indexes come together or not at all.
     FeedWriteTransaction transaction(*this);
-    Connection().Execute(createTableData);
+    Connection().Execute(definition);
     transaction.Commit();
 }
 

@@ -96,6 +96,7 @@ private:
     SqliteConnection& Connection() const;
     void Connect();
     bool TableExists(const QString& table) const;
+    void CreateTable(const char* definition);
     // Runs a guarded write: an Exception it raises is shown through ShowMessage, unchanged.
     static void GuardedWrite(const std::function<void()>& write);
     // Feed row of an address (the first by ID when the address is stored twice), or -1.

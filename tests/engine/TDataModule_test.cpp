@@ -60,6 +60,22 @@ QString InitFailure(const QString& file) {
     return QString();
 }
 
+QByteArray Content(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+// Init of a store on an existing `file` fails with a message that names the file and holds
+// `cause`, and the file keeps its content.
+void ExpectInitFailsAndLeavesTheFile(const QString& file, const char* cause) {
+    const QByteArray content = Content(file);
+    const std::string message = InitFailure(file).toStdString();
+    EXPECT_THAT(message, HasSubstr(file.toStdString()));
+    EXPECT_THAT(message, HasSubstr(cause));
+    EXPECT_EQ(Content(file), content);
+}
+
 TEST(TDataModuleConstruction, TouchesNoFileAndNamesSessionAndDatabase) {
     TemporaryStore temporary;
     const QString file = temporary.Folder() + QStringLiteral("absent/deeper/BDD.adb");
@@ -146,6 +162,7 @@ TEST(TDataModuleInit, AnotherInitOnACompleteFileAddsNothing) {
 }
 
 struct MissingTableCase {
+    const char* table;
     const char* drop;
     int feedsAfter;  // feed rows after the next initialisation
     int itemsAfter;  // item rows after it
@@ -174,9 +191,10 @@ TEST_P(TDataModuleMissingTable, IsCreatedAloneAndTheOthersKeepTheirRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TDataModuleMissingTable,
-                         ::testing::Values(MissingTableCase{"DROP TABLE TableData", 3, 0, 1},
-                                           MissingTableCase{"DROP TABLE TableURL", 2, 1, 1},
-                                           MissingTableCase{"DROP TABLE TabIeInfo", 3, 1, 0}));
+                         ::testing::Values(MissingTableCase{"TableData", "DROP TABLE TableData", 3, 0, 1},
+                                           MissingTableCase{"TableURL", "DROP TABLE TableURL", 2, 1, 1},
+                                           MissingTableCase{"TabIeInfo", "DROP TABLE TabIeInfo", 3, 1, 0}),
+                         [](const auto& info) { return std::string(info.param.table); });
 
 TEST(TDataModuleInit, FolderThatCannotBeCreatedFailsNamingTheFile) {
     TemporaryStore temporary;
@@ -200,12 +218,7 @@ TEST(TDataModuleInit, FileThatIsNotADatabaseFailsAndIsLeftUnchanged) {
     file.write(content);
     file.close();
 
-    const QString message = InitFailure(temporary.File());
-
-    EXPECT_THAT(message.toStdString(), HasSubstr(temporary.File().toStdString()));
-    EXPECT_THAT(message.toStdString(), HasSubstr("not a database"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), content);
+    ExpectInitFailsAndLeavesTheFile(temporary.File(), "not a database");
 }
 
 TEST(TDataModuleInit, FolderInPlaceOfTheFileFailsNamingTheFile) {
@@ -249,16 +262,7 @@ TEST(TDataModuleInit, ReadOnlyFileFailsNamingTheFileAndIsLeftUnchanged) {
     ImmutableFile immutable(temporary.File());
     if (QFileInfo(temporary.File()).isWritable() && !immutable.IsSet())
         GTEST_SKIP() << "this user may write to read-only files and cannot make the file immutable";
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray content = file.readAll();
-    file.close();
-
-    const QString message = InitFailure(temporary.File());
-
-    EXPECT_THAT(message.toStdString(), HasSubstr(temporary.File().toStdString()));
-    EXPECT_THAT(message.toStdString(), HasSubstr("read-only"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), content);
+    ExpectInitFailsAndLeavesTheFile(temporary.File(), "read-only");
 }
 
 TEST(TDataModuleInit, OperationsOnAClosedStoreFailNamingTheFile) {
