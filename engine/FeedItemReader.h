@@ -1,0 +1,22 @@
+#pragma once
+
+#include "TInfoNotification.h"
+#include "XmlDocument.h"
+
+#include <memory>
+
+// Reading one item of a feed document. RSS 2.0, RSS 1.0 and Atom share one rule set: only
+// element names (without regard to namespaces or letter case), texts and a few attributes
+// are looked at, never the document's format or version.
+
+// True when the node is an "item" or "entry" element, in any letter case and without prefix.
+bool IsFeedItem(const XmlNode& node);
+
+// Whether the node is the element `word` (lower case): its name in lower case equals it.
+bool NodeIs(const XmlNode& node, const char* word);
+
+// The notification record for an item or entry element, filled from its direct children;
+// null when the item lacks a title, an identity or a description that is not empty once
+// cleaned. Raises only when reading the document fails (a date that cannot be read keeps
+// the date read before it).
+std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item);

@@ -1,0 +1,43 @@
+#include "OutilAnalyseRSS.h"
+
+void TAnalyseRSS::ClearNotifications() {
+    Notifications.clear();
+}
+
+int TAnalyseRSS::GetNotificationCount() const {
+    return static_cast<int>(Notifications.size());
+}
+
+TInfoNotification* TAnalyseRSS::GetNotification(int index) const {
+    if (index < 0 || index >= GetNotificationCount())
+        return nullptr;
+    return Notifications[static_cast<std::size_t>(index)].get();
+}
+
+TNotificationList TAnalyseRSS::TakeNotifications() {
+    TNotificationList taken = std::move(Notifications);
+    Notifications.clear();
+    return taken;
+}
+
+std::string GetUrlHost(const std::string& url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return {};
+    const std::size_t hostStart = schemeEnd + 3;
+    const std::size_t slash = url.find('/', hostStart);
+    if (slash == std::string::npos)
+        return {};
+    return url.substr(hostStart, slash - hostStart);
+}
+
+std::string GetUrlPath(const std::string& url) {
+    const std::size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string::npos)
+        return {};
+    const std::size_t slash = url.find('/', schemeEnd + 3);
+    // No "/" after the host gives no path: the host is empty then, so nothing is fetched.
+    if (slash == std::string::npos || slash + 1 >= url.size())
+        return {};
+    return url.substr(slash);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "TInfoNotification.h"
+#include "XmlDocument.h"
+
+#include <QChar>
+#include <QString>
+
+#include <memory>
+#include <string>
+
+class HttpClient;
+class TDataModuleBDD;
+
+// The feed analyser: carries out one poll of the feeds on the worker thread that made it.
+// It owns its HTTP client, its store object on the shared store file and its temporary
+// feed file name, so that several analysers can run at once.
+class TAnalyseRSS {
+public:
+    // dataFolder ends with a separator. Raises when the store object cannot be made or opened.
+    explicit TAnalyseRSS(const QString& dataFolder);
+    // Closes the store (a failure of the close is ignored). Records still in the list are
+    // freed: the end handler takes over the ones it hands on with TakeNotifications.
+    ~TAnalyseRSS();
+    TAnalyseRSS(const TAnalyseRSS&) = delete;
+    TAnalyseRSS& operator=(const TAnalyseRSS&) = delete;
+
+    // Result list: one entry per feed whose turn completed, null when it had nothing new.
+    void ClearNotifications();
+    int GetNotificationCount() const;
+    // The entry at index (from 0), still owned by the analyser; nullptr out of range.
+    TInfoNotification* GetNotification(int index) const;
+    // Hands the whole list over, null entries included, and leaves it empty.
+    TNotificationList TakeNotifications();
+
+    // The run: polls every feed of FeedType, or the feed FeedID when FeedType is -1.
+    void AnalyseFeeds();
+    bool FeedHasChanged(const QString& url);
+    bool DownloadFeed();
+    void AnalyseFile();
+    void AddFeedNotification();
+
+    // Reading a loaded document, given its root element. The domain of the feed FeedID is
+    // set from the channel's link, and every complete item or entry is stored under FeedID.
+    void AnalyseChannel(const XmlNode& node);
+    int AnalyseItems(const XmlNode& node);
+    bool AnalyseItem(const XmlNode& node);
+    // The address in the first "<img " tag's src attribute; empty text when there is none.
+    static QString GetImageFromDescription(const QString& description);
+
+    // Reduces an HTML description to one line of plain text, cut near 200 characters when long.
+    static void CleanDescription(QString& description);
+    static QString ReplaceChar(const QString& text, QChar from, QChar to);
+
+    TNotificationList Notifications;
+    QString TempFile;
+    QString DataFolder;
+    std::unique_ptr<::HttpClient> HttpClient;
+    std::unique_ptr<TDataModuleBDD> Store;
+    // 1 or 2: poll every feed of that type; -1: poll only FeedID. Set by the creator.
+    int FeedType = -1;
+    QString FeedURL;
+    // The feed being polled; -1 = none.
+    int FeedID = -1;
+};
+
+// The host of an address: the text between "://" and the next "/" (port included); empty
+// when the address has no "://" or no "/" after the host.
+std::string GetUrlHost(const std::string& url);
+// The path of an address from the first "/" after "://" to the end, query included; empty
+// when that "/" is the last character or missing.
+std::string GetUrlPath(const std::string& url);

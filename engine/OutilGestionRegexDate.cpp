@@ -1,0 +1,127 @@
+#include "OutilGestionRegexDate.h"
+
+#include <boost/cregex.hpp>
+
+#include <clocale>
+#include <ctime>
+#include <string>
+
+namespace {
+
+// A notation of a date text and the strptime format that reads it, tried in this order.
+struct DateNotation {
+    const wchar_t* pattern;
+    const char* format;
+};
+
+// The fourth format writes " - " where the text has a dash between blanks: a blank of a
+// strptime format takes any white space, so hour and minute after the dash are read.
+constexpr DateNotation dateNotations[] = {
+    {LR"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z"},
+    {LR"([a-zA-Z]{3},\s[0-9]{2}\s[a-zA-Z]{3}\s[0-9]{4}\s[0-9]{2}:[0-9]{2}:[0-9]{2}\s\+[0-9]{4})",
+     "%a, %d %b %Y %H:%M:%S%z"},
+    {LR"([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})", "%d/%m/%Y %H:%M:%S"},
+    {LR"([a-zA-Z]{3}\s[0-9]{2}/[0-9]{2}/[0-9]{4}\s-\s[0-9]{2}:[0-9]{2})", "%a %d/%m/%Y - %H:%M"},
+};
+constexpr std::size_t notationCount = std::size(dateNotations);
+// The RSS notation reads a text in which no notation is found.
+constexpr std::size_t fallbackNotation = 1;
+
+constexpr int patternFlags = boost::REG_EXTENDED | boost::REG_NOSUB;
+
+// One compiled pattern, freed with its owner. Searching does not change it, so one object
+// serves several threads at once.
+class CompiledPattern {
+public:
+    explicit CompiledPattern(const wchar_t* pattern) {
+        compiled = boost::regcompW(&expression, pattern, patternFlags) == 0;
+    }
+    ~CompiledPattern() {
+        if (compiled)
+            boost::regfreeW(&expression);
+    }
+    CompiledPattern(const CompiledPattern&) = delete;
+    CompiledPattern& operator=(const CompiledPattern&) = delete;
+
+    bool IsFoundIn(const std::wstring& text) const {
+        return compiled && boost::regexecW(&expression, text.c_str(), 0, nullptr, 0) == 0;
+    }
+
+private:
+    boost::regex_tW expression{};
+    bool compiled = false;
+};
+
+struct DatePatterns {
+    CompiledPattern patterns[notationCount] = {
+        CompiledPattern(dateNotations[0].pattern),
+        CompiledPattern(dateNotations[1].pattern),
+        CompiledPattern(dateNotations[2].pattern),
+        CompiledPattern(dateNotations[3].pattern),
+    };
+};
+static_assert(notationCount == 4);
+
+const DatePatterns& SharedDatePatterns() {
+    static const DatePatterns patterns;
+    return patterns;
+}
+
+// Weekday and month names are read in English whatever locale the application set.
+class CLocale {
+public:
+    CLocale() : locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
+    ~CLocale() {
+        if (locale)
+            freelocale(locale);
+    }
+    CLocale(const CLocale&) = delete;
+    CLocale& operator=(const CLocale&) = delete;
+    locale_t Get() const { return locale; }
+
+private:
+    locale_t locale;
+};
+
+locale_t SharedCLocale() {
+    static const CLocale locale;
+    return locale.Get();
+}
+
+std::size_t SelectNotation(const QString& text) {
+    const std::wstring wide = text.toStdWString();
+    const DatePatterns& shared = SharedDatePatterns();
+    for (std::size_t index = 0; index < notationCount; ++index) {
+        if (shared.patterns[index].IsFoundIn(wide))
+            return index;
+    }
+    return fallbackNotation;
+}
+
+}  // namespace
+
+void InitDatePatterns() {
+    SharedDatePatterns();
+    SharedCLocale();
+}
+
+bool MatchRegex(const QString& text, const QString& pattern) {
+    const CompiledPattern compiled(pattern.toStdWString().c_str());
+    return compiled.IsFoundIn(text.toStdWString());
+}
+
+TDateTime GetDateFromString(const QString& text) {
+    const TDateTime now = Now();
+    const char* format = dateNotations[SelectNotation(text)].format;
+    const QByteArray bytes = text.toUtf8();
+    std::tm fields{};
+    // The reading stops at the first character that does not fit; what was read stays.
+    strptime_l(bytes.constData(), format, &fields, SharedCLocale());
+    if (fields.tm_mday == 0)
+        return now;
+    const TDateTime date = EncodeDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+    const TDateTime time = EncodeTime(static_cast<unsigned short>(fields.tm_hour),
+                                      static_cast<unsigned short>(fields.tm_min),
+                                      static_cast<unsigned short>(fields.tm_sec), 0);
+    return date + time;
+}

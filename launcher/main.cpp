@@ -1,0 +1,5 @@
+#include "UpdateLauncher.h"
+
+int main(int argc, char** argv) {
+    return UpdateLauncherMain(argc, argv);
+}

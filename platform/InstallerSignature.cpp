@@ -1,0 +1,43 @@
+#include "InstallerSignature.h"
+
+#include <QFile>
+
+#include <sodium.h>
+
+#ifndef CORVANELLE_UPDATE_PUBLIC_KEY
+#error "CORVANELLE_UPDATE_PUBLIC_KEY must be defined by the build (64 hexadecimal digits)"
+#endif
+
+namespace {
+
+bool ReadWholeFile(const QString& path, QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    content = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+}  // namespace
+
+QByteArray BuiltInInstallerPublicKey() {
+    return QByteArray::fromHex(QByteArrayLiteral(CORVANELLE_UPDATE_PUBLIC_KEY));
+}
+
+bool VerifyInstallerSignature(const QString& installerPath) {
+    return VerifyInstallerSignature(installerPath, BuiltInInstallerPublicKey());
+}
+
+bool VerifyInstallerSignature(const QString& installerPath, const QByteArray& publicKey) {
+    if (publicKey.size() != InstallerPublicKeySize || sodium_init() < 0)
+        return false;
+    QByteArray signature;
+    QByteArray installer;
+    if (!ReadWholeFile(installerPath + QStringLiteral(".sig"), signature) ||
+        signature.size() != InstallerSignatureSize || !ReadWholeFile(installerPath, installer))
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(installer.constData()),
+                                       static_cast<unsigned long long>(installer.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}

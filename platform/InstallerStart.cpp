@@ -1,0 +1,18 @@
+#include "InstallerStart.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+QStringList InstallerArguments(const QString& installFolder) {
+    return {QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + installFolder};
+}
+
+bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
+                            const QByteArray& publicKey) {
+    if (!VerifyInstallerSignature(installerPath, publicKey))
+        return false;
+    QFile::setPermissions(installerPath,
+                          QFile::permissions(installerPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return QProcess::startDetached(installerPath, InstallerArguments(installFolder));
+}

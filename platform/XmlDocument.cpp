@@ -1,0 +1,180 @@
+#include "XmlDocument.h"
+
+#include "Exception.h"
+
+#include <QFile>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <climits>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// No network, no DTD or external entity, no messages on the standard error; the default
+// limits on entity expansion stay in force (no XML_PARSE_HUGE, no XML_PARSE_NOENT).
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+void InitialiseParserOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+struct ParserContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+QString FromXmlText(const xmlChar* text) {
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// Takes over a string that libxml2 allocated.
+QString TakeXmlText(xmlChar* text) {
+    const QString result = FromXmlText(text);
+    xmlFree(text);
+    return result;
+}
+
+QString ParseFailure(const QString& name, const xmlParserCtxt* context) {
+    const xmlError* error = context ? &context->lastError : nullptr;
+    if (!error || error->code == XML_ERR_OK)
+        return QStringLiteral("The XML document %1 cannot be read").arg(name);
+    return QStringLiteral("The XML document %1 is not well-formed (line %2): %3")
+        .arg(name)
+        .arg(error->line)
+        .arg(QString::fromUtf8(error->message).trimmed());
+}
+
+bool AttributeHasName(const xmlAttr* attribute, const QByteArray& name) {
+    const char* local = reinterpret_cast<const char*>(attribute->name);
+    if (attribute->ns == nullptr || attribute->ns->prefix == nullptr)
+        return name == local;
+    const char* prefix = reinterpret_cast<const char*>(attribute->ns->prefix);
+    const auto prefixLength = static_cast<qsizetype>(std::strlen(prefix));
+    return name.size() > prefixLength && name.startsWith(prefix) && name[prefixLength] == ':' &&
+           name.mid(prefixLength + 1) == local;
+}
+
+xmlAttr* FindAttribute(xmlNode* node, const QString& name) {
+    if (node == nullptr || node->type != XML_ELEMENT_NODE)
+        return nullptr;
+    const QByteArray utf8Name = name.toUtf8();
+    for (xmlAttr* attribute = node->properties; attribute; attribute = attribute->next) {
+        if (AttributeHasName(attribute, utf8Name))
+            return attribute;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+XmlNodeKind XmlNode::Kind() const {
+    if (node == nullptr)
+        return XmlNodeKind::Other;
+    switch (node->type) {
+        case XML_ELEMENT_NODE:
+            return XmlNodeKind::Element;
+        case XML_TEXT_NODE:
+            return XmlNodeKind::Text;
+        case XML_CDATA_SECTION_NODE:
+            return XmlNodeKind::CData;
+        case XML_COMMENT_NODE:
+            return XmlNodeKind::Comment;
+        case XML_PI_NODE:
+            return XmlNodeKind::ProcessingInstruction;
+        case XML_ENTITY_REF_NODE:
+            return XmlNodeKind::EntityReference;
+        default:
+            return XmlNodeKind::Other;
+    }
+}
+
+QString XmlNode::Name() const {
+    switch (Kind()) {
+        case XmlNodeKind::Text:
+            return QStringLiteral("#text");
+        case XmlNodeKind::CData:
+            return QStringLiteral("#cdata-section");
+        case XmlNodeKind::Comment:
+            return QStringLiteral("#comment");
+        case XmlNodeKind::Other:
+            return node ? FromXmlText(node->name) : QString();
+        default:
+            break;
+    }
+    if (node->ns != nullptr && node->ns->prefix != nullptr)
+        return FromXmlText(node->ns->prefix) + QLatin1Char(':') + FromXmlText(node->name);
+    return FromXmlText(node->name);
+}
+
+QString XmlNode::Text() const {
+    if (node == nullptr)
+        return {};
+    // A lone text child is the common case: read it without building a buffer.
+    if (node->type == XML_ELEMENT_NODE && node->children && node->children == node->last &&
+        (node->children->type == XML_TEXT_NODE || node->children->type == XML_CDATA_SECTION_NODE))
+        return FromXmlText(node->children->content);
+    return TakeXmlText(xmlNodeGetContent(node));
+}
+
+XmlNode XmlNode::FirstChild() const {
+    if (node == nullptr || node->type == XML_ENTITY_REF_NODE)
+        return XmlNode();
+    return XmlNode(node->children);
+}
+
+XmlNode XmlNode::NextSibling() const {
+    return XmlNode(node ? node->next : nullptr);
+}
+
+bool XmlNode::HasAttribute(const QString& name) const {
+    return FindAttribute(node, name) != nullptr;
+}
+
+QString XmlNode::Attribute(const QString& name) const {
+    xmlAttr* attribute = FindAttribute(node, name);
+    return attribute ? TakeXmlText(xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute))) : QString();
+}
+
+XmlDocument XmlDocument::LoadFromFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open the XML document %1: %2").arg(fileName, file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read the XML document %1: %2").arg(fileName, file.errorString()));
+    return LoadFromBytes(bytes, fileName);
+}
+
+XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& name) {
+    if (bytes.isEmpty())
+        throw Exception(QStringLiteral("The XML document %1 is empty").arg(name));
+    if (bytes.size() > INT_MAX)
+        throw Exception(QStringLiteral("The XML document %1 is too large").arg(name));
+    InitialiseParserOnce();
+    std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
+    if (!context)
+        throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
+    const QByteArray url = name.toUtf8();
+    XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
+                                           url.constData(), nullptr, parseOptions));
+    if (!document.document)
+        throw Exception(ParseFailure(name, context.get()));
+    if (xmlDocGetRootElement(document.document.get()) == nullptr)
+        throw Exception(QStringLiteral("The XML document %1 has no root element").arg(name));
+    return document;
+}
+
+XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
+XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::~XmlDocument() = default;
+
+void XmlDocument::DocumentDeleter::operator()(_xmlDoc* document) const {
+    xmlFreeDoc(document);
+}
+
+XmlNode XmlDocument::Root() const {
+    return XmlNode(document ? xmlDocGetRootElement(document.get()) : nullptr);
+}

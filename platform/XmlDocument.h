@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+struct _xmlNode;
+struct _xmlDoc;
+
+class XmlChildRange;
+
+enum class XmlNodeKind { Element, Text, CData, Comment, ProcessingInstruction, EntityReference, Other };
+
+// A node of a loaded XML document: a non-owning handle, valid while its XmlDocument lives.
+// A default-made node is null; reading a null node gives empty values and no children.
+class XmlNode {
+public:
+    XmlNode() = default;
+
+    bool IsNull() const { return node == nullptr; }
+    bool SameNode(const XmlNode& other) const { return node == other.node; }
+    XmlNodeKind Kind() const;
+
+    // The name as written, namespace prefix included ("media:thumbnail"); for text, CDATA
+    // and comment nodes the DOM names "#text", "#cdata-section" and "#comment".
+    QString Name() const;
+
+    // The concatenated text and CDATA content of the node and all its descendants
+    // (textContent); comments and processing instructions add nothing.
+    QString Text() const;
+
+    // Children in document order, text, CDATA and comment nodes included.
+    XmlNode FirstChild() const;
+    XmlNode NextSibling() const;
+
+    // Attributes by their exact written name ("isPermaLink", "xml:base").
+    bool HasAttribute(const QString& name) const;
+    QString Attribute(const QString& name) const;
+
+    // Iterates over the children: for (XmlNode child : node.Children()).
+    XmlChildRange Children() const;
+
+private:
+    friend class XmlDocument;
+    explicit XmlNode(_xmlNode* node) : node(node) {}
+
+    _xmlNode* node = nullptr;
+};
+
+class XmlChildIterator {
+public:
+    explicit XmlChildIterator(XmlNode current) : current(current) {}
+    XmlNode operator*() const { return current; }
+    XmlChildIterator& operator++() {
+        current = current.NextSibling();
+        return *this;
+    }
+    bool operator==(const XmlChildIterator& other) const { return current.SameNode(other.current); }
+
+private:
+    XmlNode current;
+};
+
+class XmlChildRange {
+public:
+    explicit XmlChildRange(XmlNode first) : first(first) {}
+    XmlChildIterator begin() const { return XmlChildIterator(first); }
+    XmlChildIterator end() const { return XmlChildIterator(XmlNode()); }
+
+private:
+    XmlNode first;
+};
+
+inline XmlChildRange XmlNode::Children() const {
+    return XmlChildRange(FirstChild());
+}
+
+// An XML document parsed whole into memory. The declaration of the document decides its
+// encoding (UTF-8 when it declares none). Parsing never touches the network, loads no DTD
+// or external entity, and keeps the parser's default limits on entity expansion, so a
+// hostile document fails instead of exhausting memory. Move-only owner of the parsed tree.
+class XmlDocument {
+public:
+    // Raise Exception naming the file (or the given name) when the document is empty or
+    // not well-formed, or when the file cannot be read.
+    static XmlDocument LoadFromFile(const QString& fileName);
+    static XmlDocument LoadFromBytes(const QByteArray& bytes, const QString& name);
+
+    XmlDocument(XmlDocument&&) noexcept;
+    XmlDocument& operator=(XmlDocument&&) noexcept;
+    ~XmlDocument();
+
+    // The document element.
+    XmlNode Root() const;
+
+private:
+    struct DocumentDeleter {
+        void operator()(_xmlDoc* document) const;
+    };
+    explicit XmlDocument(_xmlDoc* document) : document(document) {}
+
+    std::unique_ptr<_xmlDoc, DocumentDeleter> document;
+};

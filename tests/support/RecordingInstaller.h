@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// A stand-in installer: a small shell script that, when run, records its working folder and
+// its arguments beside itself ("<path>.run"). Tests check what was started, and how.
+class RecordingInstaller {
+public:
+    // The script's text; its record goes beside whatever path it is started from.
+    static QByteArray Script();
+
+    // Writes the script to the path without the executable right, as a download leaves it.
+    explicit RecordingInstaller(QString path);
+
+    QString Path() const { return path; }
+    // Waits until the script has run, for at most the time given; true when it ran.
+    bool WaitUntilRun(int timeoutMilliseconds = 10000) const;
+    bool HasRun() const;
+    // What the run recorded (empty before it ran).
+    QString WorkingFolder() const;
+    QStringList Arguments() const;
+
+private:
+    QStringList RecordLines() const;
+
+    QString path;
+};
