@@ -43,6 +43,7 @@ protected:
         Form().ComboxFeedChange();
     }
     bool StarPainted(int row) {
+        List().doItemsLayout();
         const QImage image = List().viewport()->grab().toImage();
         const QRect item = List().visualItemRect(List().item(row));
         for (int y = item.top(); y < item.top() + 30; ++y) {

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointingDevice>
 #include <QPushButton>
 #include <QTimer>
 
@@ -53,6 +54,15 @@ std::optional<Confirmation> AnswerConfirmation(const QString& answer, const std:
     action();
     ProcessEventsUntil([&] { return seen.has_value(); }, 5000);
     return seen;
+}
+
+// A mouse of the test's own, never registered nor freed: Qt's default device would be freed
+// at exit after the registry it unregisters from.
+const QPointingDevice* TestMouse() {
+    static const QPointingDevice* mouse =
+        new QPointingDevice(QStringLiteral("souris de test"), 1, QInputDevice::DeviceType::Mouse,
+                            QPointingDevice::PointerType::Generic, QInputDevice::Capability::Position, 1, 3);
+    return mouse;
 }
 
 class FeedSettingsTest : public ::testing::Test {
@@ -166,8 +176,9 @@ TEST_F(FeedSettingsTest, DeleteAsksFirstAndOnlyYesRemovesTheFeedAndItsItems) {
     const QPoint symbol = TFeedItemDelegate::ImageRect(FeedList().visualItemRect(FeedList().item(2))).center();
     const auto seen = AnswerConfirmation(QStringLiteral("Oui"), [&] {
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, symbol, FeedList().viewport()->mapToGlobal(symbol), Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QMouseEvent event(type, symbol, symbol, FeedList().viewport()->mapToGlobal(symbol), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier,
+                              TestMouse());
             QApplication::sendEvent(FeedList().viewport(), &event);
         }
     });
