@@ -48,20 +48,17 @@ public:
             icon = session.TrayIconWindow(QStringLiteral("notifications-corvanelle"));
             return !icon.isEmpty();
         }));
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("8"), QStringLiteral("8"),
-                 QStringLiteral("click"), QStringLiteral("3")});
+        // The click goes to the icon's window itself: the pop-up, which stays on top at the
+        // bottom right, may cover the tray. One that comes before the icon is ready opens
+        // nothing: click again then.
         QList<int> menu;
-        ASSERT_TRUE(XvfbSession::WaitFor([&] {
-            for (const QString& window : session.Search({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
-                                                         QStringLiteral("notifications-corvanelle")})) {
-                const QList<int> geometry = session.Geometry(window);
-                if (geometry.size() == 4 && geometry[2] > 60 && geometry[3] > 30 && geometry[3] < 120) {
-                    menu = geometry;
-                    return true;
-                }
-            }
-            return false;
-        }));
+        for (int attempt = 0; attempt < 5 && menu.isEmpty(); ++attempt) {
+            Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("8"),
+                     QStringLiteral("8")});
+            Xdotool({QStringLiteral("click"), QStringLiteral("--window"), icon, QStringLiteral("3")});
+            XvfbSession::WaitFor([&] { return !(menu = VisibleMenu()).isEmpty(); }, 3000);
+        }
+        ASSERT_FALSE(menu.isEmpty());
         const int x = menu[0] + menu[2] / 2;
         const int y = menu[1] + menu[3] * (2 * place - 1) / 4;
         Xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"),
@@ -87,6 +84,18 @@ public:
     }
 
 private:
+    // x, y, width and height of the process's visible window of a menu's size, or empty.
+    QList<int> VisibleMenu() const {
+        for (const QString& window : session.Search({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                                                     QStringLiteral("notifications-corvanelle")})) {
+            const QList<int> geometry = session.Geometry(window);
+            if (geometry.size() == 4 && geometry[2] > 60 && geometry[3] > 30 && geometry[3] < 120) {
+                return geometry;
+            }
+        }
+        return {};
+    }
+
     void Xdotool(const QStringList& arguments) const {
         int exitCode = 0;
         session.Run(QStringLiteral("xdotool"), arguments, &exitCode);
