@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+// The pictures compiled into the notifier (resources/resources.qrc).
+namespace NotifierImages {
+inline const QString ProgramIcon = QStringLiteral(":/images/notifier.svg");
+inline const QString DeleteCross = QStringLiteral(":/images/delete.svg");
+inline const QString Star = QStringLiteral(":/images/star.svg");
+inline const QString Close = QStringLiteral(":/images/close.svg");
+inline const QString Next = QStringLiteral(":/images/next.svg");
+inline const QString Previous = QStringLiteral(":/images/previous.svg");
+inline const QString Settings = QStringLiteral(":/images/settings.svg");
+inline const QString Placeholder = QStringLiteral(":/images/loadImage.png");
+}  // namespace NotifierImages
+
+// Registers the compiled-in pictures. The notifier's core is a static library, whose
+// resources the linker would otherwise drop; call before the first use (repeating is harmless).
+void InitNotifierResources();
+
+// One of the pictures above as an icon.
+QIcon NotifierIcon(const QString& resource);
