@@ -1,7 +1,7 @@
 #include "TFormNotif.h"
 
 #include "InstallerSignature.h"
-#include "NotifierResources.h"
+#include "NotifierIcons.h"
 #include "OutilHttp.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
@@ -28,6 +28,8 @@ const QString LauncherName = QStringLiteral("majoreur");
 const QString PlaceholderName = QStringLiteral("loadImage.png");
 
 }  // namespace
+
+TFormNotif* FormNotif = nullptr;
 
 TFormNotif::TFormNotif(QWidget* owner)
     : QWidget(owner),

@@ -137,3 +137,7 @@ private:
     // The picture in the view at its own size, fitted again when the window shows.
     QImage Picture;
 };
+
+// The one pop-up window: made by the main window's start-up sequence, deleted (and set back
+// to null) when the main window is destroyed.
+extern TFormNotif* FormNotif;

@@ -1,6 +1,6 @@
 // The components of the pop-up window: sizes, places, fonts and colours.
 #include "GlowButtonStyle.h"
-#include "NotifierResources.h"
+#include "NotifierIcons.h"
 #include "TFormNotif.h"
 
 #include <QFrame>

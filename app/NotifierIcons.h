@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QString>
 
-// The pictures compiled into the notifier (resources/resources.qrc).
+// The pictures compiled into the notifier (resources/resources.qrc, drawn as SVG).
 namespace NotifierImages {
 inline const QString ProgramIcon = QStringLiteral(":/images/notifier.svg");
 inline const QString DeleteCross = QStringLiteral(":/images/delete.svg");
@@ -16,8 +16,16 @@ inline const QString Placeholder = QStringLiteral(":/images/loadImage.png");
 }  // namespace NotifierImages
 
 // Registers the compiled-in pictures. The notifier's core is a static library, whose
-// resources the linker would otherwise drop; call before the first use (repeating is harmless).
+// resources the linker would otherwise drop; the functions below call it themselves, and
+// repeating it is harmless.
 void InitNotifierResources();
 
 // One of the pictures above as an icon.
 QIcon NotifierIcon(const QString& resource);
+
+// The program's icon and the tray icon: a gold bell on a dark rounded square.
+QIcon ProgramIcon();
+// 16 by 16: a red cross (delete a feed).
+QIcon DeleteSymbol();
+// 16 by 16: a yellow star (an item not read yet).
+QIcon UnreadStar();
