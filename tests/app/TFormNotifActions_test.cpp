@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
-#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -230,23 +229,23 @@ TEST_F(TFormNotifActionsTest, FailedPictureLeavesThePlaceholder) {
 TEST_F(TFormNotifActionsTest, WindowDeletedDuringALoadIsLeftInPeace) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    auto fetched = std::make_shared<std::atomic<bool>>(false);
-    form->PictureLoading->SetFetcher([released, fetched](const QString&) {
+    // Lives as long as a copy of the fetcher: the worker's goes when its end has been
+    // handled on the main thread.
+    auto alive = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = alive;
+    form->PictureLoading->SetFetcher([released, alive](const QString&) {
         released.wait_for(std::chrono::seconds(20));
-        fetched->store(true);
         return PngOf(QSize(10, 10), Qt::red);
     });
+    alive.reset();
     form->AddNotification(Record(1, "https://images.example/a.png"));
     form->ShowNext();
     form.reset();
     release.set_value();
     QDeadlineTimer deadline(20000);
-    while (!fetched->load() && !deadline.hasExpired())
-        QThread::msleep(5);
-    // Lets the end of the worker reach the main thread, where it finds no window.
-    for (int turn = 0; turn < 50; ++turn)
+    while (!watch.expired() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(fetched->load());
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace
