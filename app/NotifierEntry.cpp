@@ -56,9 +56,11 @@ struct MainWindowScope {
 };
 
 void RunMessageLoop(TNotifierApplication& application) {
+    // Watched before the tray icon appears: a SIGTERM that comes while the window is being
+    // made waits for the message loop.
+    TerminationSignal termination;
     // The main window is made hidden: only the tray icon shows that the program runs.
     MainWindowScope scope;
-    TerminationSignal termination;
     TFormMain* window = scope.window.get();
     QObject::connect(&termination, &TerminationSignal::Received, window,
                      Guarded(window, [window] { window->WMQueryEndSession(false); }));

@@ -73,6 +73,11 @@ void XvfbSession::StartServer() {
                                       forDisplay, QStringLiteral("."), cookie}) != 0)
             throw Failure(QStringLiteral("xauth could not write %1").arg(authorityFile));
     };
+    QFile authority(authorityFile);
+    if (!authority.open(QIODevice::WriteOnly) ||
+        !authority.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+        throw Failure(QStringLiteral("cannot create %1").arg(authorityFile));
+    authority.close();
     addCookie(QStringLiteral(":0"));
 
     server = std::make_unique<QProcess>();
