@@ -110,7 +110,9 @@ protected:
     InstallerSigner signer;
     std::unique_ptr<UpdateServer> server = std::make_unique<UpdateServer>();
     QTimer timer;
-    QWidget button;
+    // The button lives in a window that stays hidden, like the main window's.
+    QWidget window;
+    QWidget button{&window};
     QObject context;
     std::vector<std::unique_ptr<TInfoNotification>> notices;
 };
