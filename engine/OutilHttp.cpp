@@ -1,10 +1,128 @@
 #include "OutilHttp.h"
 
+#include "Exception.h"
+#include "FixedFileInfo.h"
+#include "HttpClient.h"
+#include "MultipartFormData.h"
+#include "StrToInt.h"
+#include "WaitCursorHook.h"
+
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <memory>
+
+namespace {
+
+// One attempt: the complete answer, or an exception.
+QByteArray Attempt(HttpClient& client, const QString& url, const MultipartFormData* formData, bool headOnly) {
+    if (headOnly) {
+        client.Head(url);
+        return client.ResponseContentType().toUtf8();
+    }
+    if (formData != nullptr)
+        return client.Post(url, *formData);
+    return client.Get(url);
+}
+
+// Shows the hourglass for the life of the object when asked, through the installed hook.
+class WaitCursorScope {
+public:
+    explicit WaitCursorScope(bool wanted) : hook(wanted ? CurrentWaitCursorHook() : nullptr) {
+        if (hook != nullptr)
+            hook->ShowWaitCursor();
+    }
+    ~WaitCursorScope() {
+        if (hook != nullptr)
+            hook->RestoreCursor();
+    }
+    WaitCursorScope(const WaitCursorScope&) = delete;
+    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
+
+private:
+    WaitCursorHook* hook;
+};
+
+}  // namespace
+
+bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData,
+                 bool headOnly, bool waitCursor, HttpClient* client) {
+    std::unique_ptr<HttpClient> ownClient;
+    if (client == nullptr) {
+        ownClient = std::make_unique<HttpClient>();
+        ownClient->SetHandleRedirects(true);
+        client = ownClient.get();
+    }
+    const WaitCursorScope cursor(waitCursor);
+    const QString address = QString::fromStdString(url);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            destination.append(Attempt(*client, address, formData, headOnly));
+            return true;
+        } catch (const std::exception&) {
+            // The one repetition follows; a second failure is reported as false only.
+        }
+    }
+    return false;
+}
+
+bool IsInternetAvailable() {
+    return true;
+}
+
+std::string GetFileVersion(const std::string& fileName) {
+    const auto block = ReadFixedFileInfo(QString::fromStdString(fileName));
+    if (!block)
+        return {};
+    const auto half = [](std::uint32_t word, int shift) { return std::to_string((word >> shift) & 0xFFFF); };
+    return half(block->FileVersionMS, 16) + "." + half(block->FileVersionMS, 0) + "." +
+           half(block->FileVersionLS, 16) + "." + half(block->FileVersionLS, 0);
+}
+
+std::string GetDelimitedField(int index, const std::string& text, char separator) {
+    if (text.empty() || index == 0)
+        return {};
+    std::string_view rest(text);
+    while (!rest.empty()) {
+        const std::size_t found = rest.find(separator);
+        if (found == std::string_view::npos)
+            return index == 1 || index == -1 ? std::string(rest) : std::string();
+        if (index == 1)
+            return std::string(rest.substr(0, found));
+        rest.remove_prefix(found + 1);
+        if (index > 0)
+            --index;
+    }
+    return {};
+}
+
+int CompareVersions(const QString& first, const QString& second) {
+    const std::string firstText = first.toStdString();
+    const std::string secondText = second.toStdString();
+    const auto partCount = [](const std::string& text) {
+        return text.empty() ? 0 : 1 + static_cast<int>(std::count(text.begin(), text.end(), '.'));
+    };
+    if (partCount(firstText) != 4 || partCount(secondText) != 4)
+        return -1;
+    for (int part = 1; part <= 4; ++part) {
+        int firstNumber = 0;
+        int secondNumber = 0;
+        try {
+            firstNumber = StrToInt(GetDelimitedField(part, firstText, '.'));
+            secondNumber = StrToInt(GetDelimitedField(part, secondText, '.'));
+        } catch (const EConvertError&) {
+            return -1;
+        }
+        if (secondNumber > firstNumber)
+            return -1;
+        if (firstNumber > secondNumber)
+            return 1;
+    }
+    return 0;
+}
 
 std::string GetSecondsSince2000() {
     const std::time_t now = std::time(nullptr);

@@ -1,8 +1,8 @@
 #include "InstallerStart.h"
 
+#include "ProcessStarter.h"
+
 #include <QFile>
-#include <QProcess>
-#include <QStringList>
 
 QStringList InstallerArguments(const QString& installFolder) {
     return {QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + installFolder};
@@ -14,5 +14,5 @@ bool StartVerifiedInstaller(const QString& installerPath, const QString& install
         return false;
     QFile::setPermissions(installerPath,
                           QFile::permissions(installerPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return QProcess::startDetached(installerPath, InstallerArguments(installFolder));
+    return StartDetachedProcess(installerPath, InstallerArguments(installFolder));
 }

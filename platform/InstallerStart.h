@@ -10,9 +10,10 @@
 // install into, as an argument vector (no shell, no quoting needed).
 QStringList InstallerArguments(const QString& installFolder);
 
-// Starts the installer detached, with the silent command line, in the caller's working
-// folder, when its detached signature verifies under the key; the program never waits for
-// it. Marks the verified file executable first (a download is saved without that right).
-// Returns false, starting nothing, when the signature does not verify or the start fails.
+// Starts the installer (a full path) detached, with the silent command line, in the caller's
+// working folder, when its detached signature verifies under the key; the program never
+// waits for it. Marks the verified file executable first (a download is saved without that
+// right). Returns false, starting nothing, when the signature does not verify or the start
+// fails.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey = BuiltInInstallerPublicKey());

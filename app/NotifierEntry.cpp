@@ -1,0 +1,90 @@
+#include "NotifierEntry.h"
+
+#include "MessageBox.h"
+#include "MessageBoxSink.h"
+#include "NotifierIcons.h"
+#include "SingleInstanceGuard.h"
+#include "TFormMain.h"
+#include "TNotifierApplication.h"
+#include "TerminationSignal.h"
+
+#include <QDebug>
+#include <QMessageBox>
+
+#include <memory>
+
+const char* const NotifierInstanceName = "Notifications de Corvanelle";
+
+void ShowAlreadyRunning() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Abandon..."),
+                    QStringLiteral("Notifications de Corvanelle est déjà lancé !"), QMessageBox::Ok);
+    box.exec();
+}
+
+void ShowException(const Exception& error) {
+    if (!QApplication::instance()) {
+        qCritical().noquote() << error.Message;
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), error.Message, QMessageBox::Ok);
+    box.exec();
+}
+
+namespace {
+
+void Refuse(int& argc, char** argv) {
+    // Qt shows no window without its application object; it is made for the box alone.
+    QApplication application(argc, argv);
+    ShowAlreadyRunning();
+}
+
+void PrepareApplication(TNotifierApplication& application) {
+    application.setApplicationDisplayName(QString::fromUtf8(NotifierInstanceName));
+    application.setWindowIcon(ProgramIcon());
+    // Only the quit road ends the program, not the last window hidden or closed.
+    application.setQuitOnLastWindowClosed(false);
+    InstallMessageBoxSink();
+}
+
+// FormMain points at the window exactly while it lives.
+struct MainWindowScope {
+    std::unique_ptr<TFormMain> window = std::make_unique<TFormMain>();
+    MainWindowScope() { FormMain = window.get(); }
+    ~MainWindowScope() {
+        window.reset();
+        FormMain = nullptr;
+    }
+};
+
+void RunMessageLoop(TNotifierApplication& application) {
+    // The main window is made hidden: only the tray icon shows that the program runs.
+    MainWindowScope scope;
+    TerminationSignal termination;
+    TFormMain* window = scope.window.get();
+    QObject::connect(&termination, &TerminationSignal::Received, window,
+                     Guarded(window, [window] { window->WMQueryEndSession(false); }));
+    application.exec();
+}
+
+}  // namespace
+
+int NotifierMain(int& argc, char** argv) {
+    // Held until the process ends, whichever way it ends.
+    static SingleInstanceGuard guard{QString::fromUtf8(NotifierInstanceName)};
+    if (guard.AlreadyRunning()) {
+        Refuse(argc, argv);
+        return 0;
+    }
+    std::unique_ptr<TNotifierApplication> application;
+    try {
+        application = std::make_unique<TNotifierApplication>(argc, argv);
+        PrepareApplication(*application);
+        RunMessageLoop(*application);
+    } catch (const Exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception(QString()));
+    }
+    SetMessageSink(nullptr);
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Exception.h"
+
+// The notifier's program: one per user session, hidden in the tray, until the quit road or
+// the end of the session. Returns the exit code, 0 on every road that returns.
+int NotifierMain(int& argc, char** argv);
+
+// The refusal of a second start: warning icon, caption "Abandon...", one OK button.
+// Returns when the box is closed.
+void ShowAlreadyRunning();
+
+// The application's display of an exception that escaped the start or the message loop:
+// error icon, the program's name as caption, the message, one OK button.
+void ShowException(const Exception& error);
+
+// The name that one notifier per session holds.
+extern const char* const NotifierInstanceName;

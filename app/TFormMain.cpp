@@ -1,0 +1,202 @@
+#include "TFormMain.h"
+
+#include "MessageBox.h"
+#include "TNotifierApplication.h"
+#include "kqzDialogsMolv.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <unistd.h>
+
+TFormMain* FormMain = nullptr;
+
+bool IsShowMsgDebug(const QStringList& arguments) {
+    return arguments.size() > 1 && arguments.at(1) == QLatin1String("ShowMsgDebug");
+}
+
+TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
+    CreateComponents();
+    if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
+        application->SetExceptionHandler(
+            [this](QObject* sender, const Exception& error) { ApplicationEvents1Exception(sender, error); });
+    ConnectHandlers();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    CallGuarded(this, [this] { FormCreate(); });
+    // The handlers that use the two paths compute them again first (FormShow, the timers,
+    // the update check); the start-up sequence has used them already.
+    AppDataPath.clear();
+    StartupLink.clear();
+}
+
+TFormMain::~TFormMain() {
+    CallGuarded(this, [this] { FormDestroy(); });
+    if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
+        application->SetExceptionHandler(nullptr);
+}
+
+void TFormMain::ConnectHandlers() {
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, Guarded(this, [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    TrayIconClick();
+                else if (reason == QSystemTrayIcon::Context)
+                    TrayIconMouseDown(Qt::RightButton);
+            }));
+    connect(Param1, &QAction::triggered, this, Guarded(this, [this] { Param1Click(); }));
+    connect(Quitterlapplication1, &QAction::triggered, this, Guarded(this, [this] { Quitterlapplication1Click(); }));
+    connect(TimerCorvanelle, &QTimer::timeout, this, Guarded(this, [this] { TimerCorvanelleTimer(); }));
+    connect(TimerAutresFlux, &QTimer::timeout, this, Guarded(this, [this] { TimerAutresFluxTimer(); }));
+    connect(TimerUpdate, &QTimer::timeout, this, Guarded(this, [this] { TimerUpdateTimer(); }));
+    connect(BtRefresh, &QToolButton::clicked, this, Guarded(this, [this] { BtRefreshClick(); }));
+    connect(BtAdd, &QToolButton::clicked, this, Guarded(this, [this] { BtAddClick(); }));
+    connect(BtUpdate, &QToolButton::clicked, this, Guarded(this, [this] { BtUpdateClick(); }));
+    // A user's choice only: filling the selector does not count as a change.
+    connect(ComboxFeed, &QComboBox::activated, this, Guarded(this, [this](int) { ComboxFeedChange(); }));
+    connect(AdvSmoothListBoxItem, &QListWidget::itemClicked, this, Guarded(this, [this](QListWidgetItem* item) {
+                AdvSmoothListBoxItemItemClick(AdvSmoothListBoxItem->row(item));
+            }));
+    // Every change of the box's state, the programmatic ones included.
+    connect(ChkLanceAuto, &QCheckBox::toggled, this, Guarded(this, [this](bool) { ChkLanceAutoClick(); }));
+#if QT_CONFIG(sessionmanager)
+    // The session manager asks whether the session may end; it may be a mere save of the
+    // session, so the answer is yes and the program goes on. When the session does end,
+    // the manager's order to quit ends the message loop like the quit road.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            Guarded(this, [this](QSessionManager&) { WMQueryEndSession(true); }));
+#endif
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    CallGuarded(this, [this] { FormShow(); });
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    CallGuarded(this, [&] { FormCloseQuery(canClose); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Closing the main window ends the message loop, hidden or not.
+    QCoreApplication::exit(0);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceUpdateButton();
+}
+
+QString TFormMain::ComputeAppDataPath() {
+    return GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
+           QStringLiteral("/NotificationsCorvanelle/");
+}
+
+QString TFormMain::ComputeStartupLink() {
+    return GetSpecialFolderPathMOLV(QStringLiteral("Startup"), true) +
+           QStringLiteral("/Notifications de Corvanelle.desktop");
+}
+
+void TFormMain::FormShow() {
+    AppDataPath = ComputeAppDataPath();
+    if (!QFileInfo(AppDataPath).isDir())
+        QDir().mkpath(AppDataPath);
+    StartupLink = ComputeStartupLink();
+}
+
+void TFormMain::FormCloseQuery(bool& canClose) {
+    if (Quitting)
+        return;
+    canClose = false;
+    hide();
+}
+
+void TFormMain::TrayIconMouseDown(Qt::MouseButton button) {
+    if (button == Qt::RightButton)
+        PopupMenu->popup(QCursor::pos());
+}
+
+void TFormMain::Param1Click() {
+    PageControl->setCurrentWidget(TSParam);
+    show();
+}
+
+void TFormMain::Quitterlapplication1Click() {
+    Quitting = true;
+    close();
+}
+
+void TFormMain::ApplicationEvents1Exception(QObject*, const Exception& error) {
+    if (IsShowMsgDebug(QCoreApplication::arguments()))
+        ShowMessage(error.Message);
+}
+
+bool TFormMain::WMQueryEndSession(bool critical) {
+    if (critical)
+        return true;
+    Quitting = true;
+    // Ends at once, like the end of the main thread: no clean-up, no destructor, no flush
+    // of the store; workers still running end with the process.
+    _exit(1);
+}
+
+// The pop-up window joins the main window here: the tray click, its settings button and the
+// shut-down. Until the pop-up window exists in the build, the main window behaves as with
+// an empty, hidden pop-up.
+#if __has_include("TFormNotif.h")
+#include "TFormNotif.h"
+#define CORVANELLE_HAS_POPUP 1
+#else
+#define CORVANELLE_HAS_POPUP 0
+#endif
+
+void TFormMain::TrayIconClick() {
+#if CORVANELLE_HAS_POPUP
+    // The start-up sequence may have stopped before making the pop-up window.
+    if (FormNotif && FormNotif->isVisible()) {
+        FormNotif->hide();
+        return;
+    }
+    if (FormNotif && FormNotif->GetCount() > 0) {
+        FormNotif->show();
+        hide();
+        return;
+    }
+    if (FormNotif)
+        FormNotif->hide();
+#endif
+    PageControl->setCurrentWidget(TSNotif);
+    show();
+}
+
+void TFormMain::NotifSettingsClick() {
+#if CORVANELLE_HAS_POPUP
+    if (FormNotif)
+        FormNotif->hide();
+#endif
+    PageControl->setCurrentWidget(TSNotif);
+    show();
+}
+
+void TFormMain::FormDestroy() {
+#if CORVANELLE_HAS_POPUP
+    // The pop-up window frees the notifications it still holds.
+    delete FormNotif;
+    FormNotif = nullptr;
+#endif
+    CloseStore();
+}

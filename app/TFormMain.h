@@ -1,0 +1,145 @@
+#pragma once
+
+#include "Exception.h"
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QSystemTrayIcon;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QSessionManager;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+// The notifier's main window: two pages ("Notifications" and "Paramétrage"), the tray icon
+// and its menu, the three timers of the polls and of the update check, and the end point of
+// the exceptions that escape the event handlers. It is hidden most of the time: its close
+// button only hides it, and the program ends through Quitterlapplication1Click or the end of
+// the session. Everything here runs on the main thread.
+//
+// The handlers are spread over several files by concern: this window's frame, tray and
+// shut-down (TFormMain.cpp), its components (TFormMainLayout.cpp), the start-up sequence,
+// the polls, the lists, the settings and the update check (TFormMain<Concern>.cpp).
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the components, then runs FormCreate; its failure goes to the exception event.
+    explicit TFormMain(QWidget* owner = nullptr);
+    ~TFormMain() override;
+
+    // Components, named as in the window's design. Qt's parent tree owns them.
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QTimer* TimerCorvanelle = nullptr;
+    QTimer* TimerAutresFlux = nullptr;
+    // 0: the feed list's delete symbol (white cross on a red disc); 1: the unread star.
+    QList<QIcon> ImageList1;
+    QTimer* TimerUpdate = nullptr;
+    QWidget* PanelTopParam = nullptr;
+    QGroupBox* GbAddFeed = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditNameFeed = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* EditLinkFeed = nullptr;
+    QWidget* Panel2 = nullptr;
+    QListWidget* AdvSmoothListBox = nullptr;  // the feed list of the settings page
+    QGroupBox* GbListFeed = nullptr;
+    QToolButton* BtAdd = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* Quitterlapplication1 = nullptr;
+    QWidget* Panel3 = nullptr;
+    QCheckBox* ChkLanceAuto = nullptr;
+    QAction* Param1 = nullptr;
+    QWidget* Panel4 = nullptr;
+    QComboBox* ComboxFeed = nullptr;
+    QWidget* Panel5 = nullptr;
+    QLabel* Label3 = nullptr;
+    QToolButton* BtRefresh = nullptr;
+    QListWidget* AdvSmoothListBoxItem = nullptr;  // the notification list
+    QTabWidget* PageControl = nullptr;
+    QWidget* TSNotif = nullptr;
+    QWidget* TSParam = nullptr;
+    QToolButton* BtUpdate = nullptr;
+
+    // Frame, tray and shut-down.
+    void FormShow();
+    void FormCloseQuery(bool& canClose);
+    void FormDestroy();
+    void TrayIconClick();
+    void TrayIconMouseDown(Qt::MouseButton button);
+    void Param1Click();
+    void Quitterlapplication1Click();
+    void NotifSettingsClick();
+    void ApplicationEvents1Exception(QObject* sender, const Exception& error);
+    // The session asks to end. Not critical: the process ends at once with exit code 1,
+    // without any clean-up. Critical: the answer is yes (true) and nothing else happens.
+    bool WMQueryEndSession(bool critical);
+
+    // Start-up sequence.
+    void FormCreate();
+
+    // Polls of the feeds.
+    void TimerCorvanelleTimer();
+    void TimerAutresFluxTimer();
+    void BtRefreshClick();
+
+    // Notification list and feed selector.
+    void ComboxFeedChange();
+    void AdvSmoothListBoxItemItemClick(int index);
+    void NotifRead();
+
+    // Feed settings and autostart.
+    void BtAddClick();
+    void AdvSmoothListBoxItemImageClick(int index);
+    void ChkLanceAutoClick();
+
+    // Update check.
+    void TimerUpdateTimer();
+    void BtUpdateClick();
+
+    bool IsQuitting() const { return Quitting; }
+
+    // The data folder ("NotificationsCorvanelle/" in the user's data folder, with its
+    // trailing separator) and the autostart entry's path, as the handlers last computed them.
+    QString DataFolder() const { return AppDataPath; }
+    QString AutostartEntry() const { return StartupLink; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateNotificationsPage();
+    void CreateAddFeedGroup();
+    void CreateSettingsPage();
+    void CreateTrayIcon();
+    void CreateTimers();
+    void ConnectHandlers();
+    void PlaceUpdateButton();
+    // Closes and frees DataModuleBDD; a failure to close is ignored.
+    void CloseStore();
+    // Where the data folder and the autostart entry are; the folders are created.
+    static QString ComputeAppDataPath();
+    static QString ComputeStartupLink();
+
+    QString AppDataPath;
+    QString StartupLink;
+    bool Quitting = false;
+};
+
+// The main window; the program's entry makes and deletes it.
+extern TFormMain* FormMain;
+
+// True when the first command-line argument (after the program) is exactly "ShowMsgDebug".
+bool IsShowMsgDebug(const QStringList& arguments);

@@ -1,0 +1,206 @@
+#include "NotifierIcons.h"
+#include "TFormMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The flat button look of the window: dark text, gold when hovered or pressed.
+const char* const ButtonStyle =
+    "QToolButton { color: #2E322F; background: white; border: 1px solid #B6B6B6; border-radius: 2px;"
+    " padding: 3px 10px; }"
+    "QToolButton:hover, QToolButton:pressed { background: #D0A53D; border-color: #D0A53D; }"
+    "QToolButton:disabled { background: #F2F2F2; border-color: #B6B6B6; }";
+
+const char* const PagerStyle =
+    "QTabWidget::pane { border: 0; background: white; }"
+    "QTabBar::tab { height: 45px; margin-right: 10px; padding: 0 14px; background: #F2F2F2;"
+    " color: #2E322F; border: 0; }"
+    "QTabBar::tab:selected { background: white; border-bottom: 2px solid #D0A53D; }"
+    "QTabBar::tab:hover { background: #F7EBD0; }";
+
+QWidget* Panel(const char* name, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QLatin1String(name));
+    return panel;
+}
+
+QToolButton* Button(const char* name, const QString& text, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setStyleSheet(QLatin1String(ButtonStyle));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+template <typename Widget>
+Widget* Named(Widget* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QTimer* Timer(const char* name, int interval, QObject* parent) {
+    auto* timer = Named(new QTimer(parent), name);
+    timer->setInterval(interval);
+    return timer;
+}
+
+}  // namespace
+
+void TFormMain::CreateComponents() {
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("Notifications de Corvanelle v 6.3"));
+    setWindowIcon(ProgramIcon());
+    resize(348, 439);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(12);
+    setFont(font);
+
+    ImageList1 = {DeleteSymbol(), UnreadStar()};
+    PageControl = Named(new QTabWidget(this), "PageControl");
+    PageControl->setStyleSheet(QLatin1String(PagerStyle));
+    PageControl->setDocumentMode(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(PageControl);
+
+    CreateNotificationsPage();
+    CreateSettingsPage();
+    PageControl->setCurrentWidget(TSNotif);
+
+    // Above the pager, in the top right corner; shown once an installer is waiting.
+    BtUpdate = Button("BtUpdate", QStringLiteral("Mettre à jour"), this);
+    BtUpdate->resize(92, 25);
+    BtUpdate->setVisible(false);
+    PlaceUpdateButton();
+
+    CreateTrayIcon();
+    CreateTimers();
+}
+
+void TFormMain::CreateNotificationsPage() {
+    TSNotif = Panel("TSNotif", PageControl);
+    PageControl->addTab(TSNotif, QStringLiteral("Notifications"));
+    Panel4 = Panel("Panel4", TSNotif);
+    (new QVBoxLayout(TSNotif))->setContentsMargins(0, 0, 0, 0);
+    TSNotif->layout()->addWidget(Panel4);
+    auto* panel4Layout = new QVBoxLayout(Panel4);
+    panel4Layout->setContentsMargins(0, 0, 0, 0);
+    panel4Layout->setSpacing(0);
+
+    Panel5 = Panel("Panel5", Panel4);
+    Panel5->setFixedHeight(80);
+    panel4Layout->addWidget(Panel5);
+    Label3 = Named(new QLabel(QStringLiteral("Liste des flux : "), Panel5), "Label3");
+    ComboxFeed = Named(new QComboBox(Panel5), "ComboxFeed");
+    ComboxFeed->setEditable(false);
+    BtRefresh = Button("BtRefresh", QStringLiteral("Actualiser"), Panel5);
+    QFont refreshFont(QStringLiteral("Tahoma"));
+    refreshFont.setPixelSize(12);
+    refreshFont.setBold(true);
+    BtRefresh->setFont(refreshFont);
+    auto* panel5Layout = new QGridLayout(Panel5);
+    panel5Layout->setContentsMargins(10, 10, 10, 10);
+    panel5Layout->addWidget(Label3, 0, 0, 1, 2);
+    panel5Layout->addWidget(ComboxFeed, 1, 0);
+    panel5Layout->addWidget(BtRefresh, 1, 1);
+    panel5Layout->setColumnStretch(0, 1);
+
+    AdvSmoothListBoxItem = Named(new QListWidget(Panel4), "AdvSmoothListBoxItem");
+    AdvSmoothListBoxItem->setFrameShape(QFrame::NoFrame);
+    AdvSmoothListBoxItem->setSpacing(5);
+    panel4Layout->addWidget(AdvSmoothListBoxItem, 1);
+}
+
+void TFormMain::CreateAddFeedGroup() {
+    GbAddFeed = Named(new QGroupBox(QStringLiteral("Ajouter un flux : "), PanelTopParam), "GbAddFeed");
+    Label1 = Named(new QLabel(QStringLiteral("Nom du flux : "), GbAddFeed), "Label1");
+    EditNameFeed = Named(new QLineEdit(GbAddFeed), "EditNameFeed");
+    Label2 = Named(new QLabel(QStringLiteral("Lien du flux : "), GbAddFeed), "Label2");
+    EditLinkFeed = Named(new QLineEdit(GbAddFeed), "EditLinkFeed");
+    BtAdd = Button("BtAdd", QStringLiteral("Ajouter"), GbAddFeed);
+    auto* groupLayout = new QVBoxLayout(GbAddFeed);
+    for (QWidget* widget : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(EditNameFeed),
+                            static_cast<QWidget*>(Label2), static_cast<QWidget*>(EditLinkFeed)})
+        groupLayout->addWidget(widget);
+    groupLayout->addWidget(BtAdd, 0, Qt::AlignRight);
+    setTabOrder(EditNameFeed, EditLinkFeed);
+    setTabOrder(EditLinkFeed, BtAdd);
+    auto* panelLayout = new QVBoxLayout(PanelTopParam);
+    panelLayout->setContentsMargins(5, 0, 5, 0);
+    panelLayout->addWidget(GbAddFeed);
+}
+
+void TFormMain::CreateSettingsPage() {
+    TSParam = Panel("TSParam", PageControl);
+    PageControl->addTab(TSParam, QStringLiteral("Paramétrage"));
+    auto* pageLayout = new QVBoxLayout(TSParam);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(0);
+
+    Panel3 = Panel("Panel3", TSParam);
+    Panel3->setFixedHeight(33);
+    ChkLanceAuto = Named(new QCheckBox(QStringLiteral("Lancer au démarrage de Windows"), Panel3), "ChkLanceAuto");
+    (new QHBoxLayout(Panel3))->addWidget(ChkLanceAuto);
+    Panel3->layout()->setContentsMargins(10, 0, 10, 0);
+    pageLayout->addWidget(Panel3);
+
+    PanelTopParam = Panel("PanelTopParam", TSParam);
+    PanelTopParam->setFixedHeight(169);
+    CreateAddFeedGroup();
+    pageLayout->addWidget(PanelTopParam);
+
+    Panel2 = Panel("Panel2", TSParam);
+    GbListFeed = Named(new QGroupBox(QStringLiteral("Liste des flux : "), Panel2), "GbListFeed");
+    AdvSmoothListBox = Named(new QListWidget(GbListFeed), "AdvSmoothListBox");
+    AdvSmoothListBox->setFrameShape(QFrame::NoFrame);
+    (new QVBoxLayout(GbListFeed))->addWidget(AdvSmoothListBox);
+    (new QVBoxLayout(Panel2))->addWidget(GbListFeed);
+    Panel2->layout()->setContentsMargins(5, 5, 5, 5);
+    pageLayout->addWidget(Panel2, 1);
+}
+
+void TFormMain::CreateTrayIcon() {
+    // No menu is attached to the icon: a right button press opens PopupMenu at the cursor.
+    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    Param1 = Named(PopupMenu->addAction(QStringLiteral("Paramètres")), "Param1");
+    Quitterlapplication1 =
+        Named(PopupMenu->addAction(QStringLiteral("Quitter l'application")), "Quitterlapplication1");
+
+    TrayIcon = Named(new QSystemTrayIcon(ProgramIcon(), this), "TrayIcon");
+    TrayIcon->setToolTip(QStringLiteral("Corvanelle vous propose vos notifications de généalogie"));
+    TrayIcon->setVisible(true);
+}
+
+void TFormMain::CreateTimers() {
+    TimerCorvanelle = Timer("TimerCorvanelle", 3600000, this);
+    TimerAutresFlux = Timer("TimerAutresFlux", 900000, this);
+    TimerUpdate = Timer("TimerUpdate", 86400000, this);
+    for (QTimer* timer : {TimerCorvanelle, TimerAutresFlux, TimerUpdate})
+        timer->start();
+}
+
+void TFormMain::PlaceUpdateButton() {
+    // Anchored to the top right corner: 10 from the top, 10 from the right edge.
+    BtUpdate->move(width() - BtUpdate->width() - 10, 10);
+    BtUpdate->raise();
+}

@@ -1,0 +1,217 @@
+#include "HttpClient.h"
+
+#include "Exception.h"
+#include "MultipartFormData.h"
+
+#include <QFileInfo>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::atomic<int> defaultConnectTimeout{TransferLimits{}.ConnectTimeoutMilliseconds};
+std::atomic<int> defaultStallTimeout{TransferLimits{}.StallTimeoutSeconds};
+constexpr long maximumRedirects = 15;
+
+// libcurl's global state is set up once for the process, before the first handle, from any
+// thread; it is never torn down, as other threads may still be transferring at exit.
+void InitialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+            throw Exception(QStringLiteral("The transfer library could not be initialised"));
+    });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+void Append(HeaderList& list, const QByteArray& line) {
+    curl_slist* extended = curl_slist_append(list.get(), line.constData());
+    if (extended == nullptr)
+        throw Exception(QStringLiteral("Out of memory while building the request headers"));
+    list.release();
+    list.reset(extended);
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+// Keeps only the header block of the last response of a redirect chain (or after a
+// "100 Continue").
+size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
+    auto* headers = static_cast<QByteArray*>(target);
+    const QByteArrayView line(data, static_cast<qsizetype>(size * count));
+    if (line.startsWith("HTTP/"))
+        headers->clear();
+    headers->append(line);
+    return size * count;
+}
+
+QString ProgramFileName() {
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName();
+}
+
+}  // namespace
+
+// Owner of the easy handle; the handle is reused so that connections stay open.
+class HttpClient::Handle {
+public:
+    Handle() {
+        InitialiseCurlOnce();
+        curl.reset(curl_easy_init());
+        if (!curl)
+            throw Exception(QStringLiteral("No transfer handle could be made"));
+    }
+    CURL* Fresh() {
+        curl_easy_reset(curl.get());
+        return curl.get();
+    }
+
+private:
+    std::unique_ptr<CURL, CurlDeleter> curl;
+};
+
+HttpClient::HttpClient() : handle(std::make_unique<Handle>()), userAgent(ProgramFileName()), limits(DefaultLimits()) {}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::SetDefaultLimits(TransferLimits value) {
+    defaultConnectTimeout = value.ConnectTimeoutMilliseconds;
+    defaultStallTimeout = value.StallTimeoutSeconds;
+}
+
+TransferLimits HttpClient::DefaultLimits() {
+    return TransferLimits{defaultConnectTimeout.load(), defaultStallTimeout.load()};
+}
+
+void HttpClient::Head(const QString& url) {
+    Perform("HEAD", url, nullptr);
+    RaiseOnErrorStatus("HEAD", url);
+}
+
+QByteArray HttpClient::Get(const QString& url) {
+    QByteArray body = Perform("GET", url, nullptr).Body;
+    RaiseOnErrorStatus("GET", url);
+    return body;
+}
+
+QByteArray HttpClient::Post(const QString& url, const QByteArray& body) {
+    QByteArray answer = Perform("POST", url, &body).Body;
+    RaiseOnErrorStatus("POST", url);
+    return answer;
+}
+
+QByteArray HttpClient::Post(const QString& url, const MultipartFormData& form) {
+    SetRequestContentType(form.RequestContentType());
+    return Post(url, form.Body());
+}
+
+RawHttpResponse HttpClient::Transfer(const QByteArray& method, const QString& url, const QByteArray& body) {
+    return Perform(method, url, method == "GET" || method == "HEAD" ? nullptr : &body);
+}
+
+void HttpClient::RaiseOnErrorStatus(const QByteArray& method, const QString& url) const {
+    if (last.StatusCode >= 400)
+        throw Exception(QStringLiteral("%1 %2 failed: The requested URL returned error: %3")
+                            .arg(QString::fromLatin1(method), url)
+                            .arg(last.StatusCode));
+}
+
+namespace {
+
+// Settings that every transfer gets: the schemes allowed, the limits, redirects.
+void SetCommonOptions(CURL* curl, bool redirects, const TransferLimits& limits, int readTimeout) {
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirects ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maximumRedirects);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.ConnectTimeoutMilliseconds));
+    long stallSeconds = limits.StallTimeoutSeconds;
+    if (readTimeout > 0)
+        stallSeconds = std::min(stallSeconds, static_cast<long>((readTimeout + 999) / 1000));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(stallSeconds, 1L));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+}
+
+void SetMethod(CURL* curl, const QByteArray& method, const QByteArray* body) {
+    if (method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        return;
+    }
+    if (body != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    if (method != "GET" && method != "POST")
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.constData());
+}
+
+}  // namespace
+
+RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url, const QByteArray* body) {
+    CURL* curl = handle->Fresh();
+    last = RawHttpResponse{};
+    lastModified = QDateTime();
+    contentType.clear();
+
+    const QByteArray urlText = url.toUtf8();
+    const QByteArray agent = userAgent.toUtf8();
+    const QByteArray caPath = caFile.toLocal8Bit();
+    char errorText[CURL_ERROR_SIZE] = {};
+    HeaderList headers;
+    Append(headers, "Expect:");
+    if (body != nullptr && !requestContentType.isEmpty())
+        Append(headers, "Content-Type: " + requestContentType.toUtf8());
+
+    RawHttpResponse response;
+    SetCommonOptions(curl, handleRedirects, limits, readTimeout);
+    SetMethod(curl, method, body);
+    curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
+    if (!agent.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());
+    if (!caPath.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caPath.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.Body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, AppendHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.Headers);
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result != CURLE_OK) {
+        const QString reason = QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+        throw Exception(QStringLiteral("%1 %2 failed: %3").arg(QString::fromLatin1(method), url, reason.trimmed()));
+    }
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    response.StatusCode = static_cast<int>(status);
+    curl_off_t fileTime = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_FILETIME_T, &fileTime) == CURLE_OK && fileTime >= 0)
+        lastModified = QDateTime::fromSecsSinceEpoch(fileTime);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type != nullptr)
+        contentType = QString::fromUtf8(type);
+    last = response;
+    return response;
+}

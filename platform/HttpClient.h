@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+
+class MultipartFormData;
+
+// Limits that bound every transfer, whatever a caller asks for: a server that accepts no
+// connection or stops sending must never hold a worker for good.
+struct TransferLimits {
+    int ConnectTimeoutMilliseconds = 30000;
+    // A transfer slower than one byte per second for this long is abandoned.
+    int StallTimeoutSeconds = 60;
+};
+
+// One answer of the raw transfer: whatever status the server gave.
+struct RawHttpResponse {
+    int StatusCode = 0;
+    // The status line and header lines of the last response, each ended by CR LF.
+    QByteArray Headers;
+    QByteArray Body;
+};
+
+// An HTTP and HTTPS client over libcurl. One object serves one thread; it keeps its
+// connection open between requests to the same server. TLS certificates are always verified.
+// Failures (transport errors and answers with a status of 400 or more) raise Exception with
+// a message that names the address and the transfer layer's error text.
+class HttpClient {
+public:
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Follows redirects (to http and https addresses only) when true. Off by default.
+    void SetHandleRedirects(bool value) { handleRedirects = value; }
+    bool HandleRedirects() const { return handleRedirects; }
+    // Longest wait for data, in milliseconds; 0 = no limit of the caller's own (the stall
+    // limit still applies).
+    void SetReadTimeout(int milliseconds) { readTimeout = milliseconds; }
+    int ReadTimeout() const { return readTimeout; }
+    // Content type sent with the body of a POST.
+    void SetRequestContentType(const QString& value) { requestContentType = value; }
+    QString RequestContentType() const { return requestContentType; }
+    void SetUserAgent(const QString& value) { userAgent = value; }
+    // Certificate authorities in one PEM file, trusted in place of the system's (tests).
+    void SetCaFile(const QString& path) { caFile = path; }
+
+    void Head(const QString& url);
+    QByteArray Get(const QString& url);
+    // Sends the body with the request content type; see also the multipart form below.
+    QByteArray Post(const QString& url, const QByteArray& body);
+    // Sets the request content type to the form's and posts the form.
+    QByteArray Post(const QString& url, const MultipartFormData& form);
+
+    // A request whose answer is returned whatever its status; raises only when no answer
+    // arrives. Follows the redirect setting of the client.
+    RawHttpResponse Transfer(const QByteArray& method, const QString& url, const QByteArray& body = {});
+
+    // The last answer: status code (0 before any), Last-Modified as a date-time (invalid when
+    // absent), content type (empty when absent), raw header text.
+    int ResponseCode() const { return last.StatusCode; }
+    QDateTime ResponseLastModified() const { return lastModified; }
+    QString ResponseContentType() const { return contentType; }
+    QByteArray ResponseHeaders() const { return last.Headers; }
+
+    // Limits of the transfers of every client made afterwards. Tests and benchmarks shorten them.
+    static void SetDefaultLimits(TransferLimits limits);
+    static TransferLimits DefaultLimits();
+
+private:
+    class Handle;
+    RawHttpResponse Perform(const QByteArray& method, const QString& url, const QByteArray* body);
+    void RaiseOnErrorStatus(const QByteArray& method, const QString& url) const;
+
+    std::unique_ptr<Handle> handle;
+    bool handleRedirects = false;
+    int readTimeout = 0;
+    QString requestContentType;
+    QString userAgent;
+    QString caFile;
+    TransferLimits limits;
+    RawHttpResponse last;
+    QDateTime lastModified;
+    QString contentType;
+};

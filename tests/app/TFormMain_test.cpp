@@ -1,0 +1,224 @@
+#include "MessageRecorder.h"
+#include "NotifierTestApplication.h"
+#include "TFormMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class TFormMainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NotifierTestApplication();
+        form = std::make_unique<TFormMain>();
+        FormMain = form.get();
+    }
+    void TearDown() override {
+        form.reset();
+        FormMain = nullptr;
+    }
+
+    template <typename Widget>
+    Widget* Find(const char* name) {
+        auto* widget = form->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(TFormMainTest, IsAHiddenWhiteToolWindowOfTheDesignedSize) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Notifications de Corvanelle v 6.3"));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
+    EXPECT_EQ(form->size(), QSize(348, 439));
+    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);
+}
+
+TEST_F(TFormMainTest, PagesHoldTheirComponentsWithTheirTexts) {
+    ASSERT_EQ(form->PageControl->count(), 2);
+    EXPECT_EQ(form->PageControl->tabText(0), QStringLiteral("Notifications"));
+    EXPECT_EQ(form->PageControl->widget(0), form->TSNotif);
+    EXPECT_EQ(form->PageControl->tabText(1), QStringLiteral("Paramétrage"));
+    EXPECT_EQ(form->PageControl->widget(1), form->TSParam);
+
+    struct Case {
+        const char* name;
+        QString text;
+        QWidget* page;
+    };
+    const Case cases[] = {
+        {"Label3", QStringLiteral("Liste des flux : "), form->TSNotif},
+        {"BtRefresh", QStringLiteral("Actualiser"), form->TSNotif},
+        {"ChkLanceAuto", QStringLiteral("Lancer au démarrage de Windows"), form->TSParam},
+        {"GbAddFeed", QStringLiteral("Ajouter un flux : "), form->TSParam},
+        {"Label1", QStringLiteral("Nom du flux : "), form->TSParam},
+        {"Label2", QStringLiteral("Lien du flux : "), form->TSParam},
+        {"BtAdd", QStringLiteral("Ajouter"), form->TSParam},
+        {"GbListFeed", QStringLiteral("Liste des flux : "), form->TSParam},
+        {"BtUpdate", QStringLiteral("Mettre à jour"), form.get()},
+    };
+    for (const Case& entry : cases) {
+        QWidget* widget = Find<QWidget>(entry.name);
+        ASSERT_NE(widget, nullptr);
+        QString text = widget->property("text").toString();
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            text = group->title();
+        EXPECT_EQ(text, entry.text) << entry.name;
+        EXPECT_TRUE(entry.page == widget->parentWidget() || entry.page->isAncestorOf(widget)) << entry.name;
+    }
+    for (const char* name : {"Panel4", "Panel5", "ComboxFeed", "AdvSmoothListBoxItem"})
+        EXPECT_TRUE(form->TSNotif->isAncestorOf(Find<QWidget>(name))) << name;
+    for (const char* name : {"Panel3", "PanelTopParam", "EditNameFeed", "EditLinkFeed", "Panel2", "AdvSmoothListBox"})
+        EXPECT_TRUE(form->TSParam->isAncestorOf(Find<QWidget>(name))) << name;
+    EXPECT_TRUE(form->GbAddFeed->isAncestorOf(form->BtAdd));
+    EXPECT_TRUE(form->GbListFeed->isAncestorOf(form->AdvSmoothListBox));
+    EXPECT_EQ(form->Panel5->height(), 80);
+    EXPECT_EQ(form->Panel3->height(), 33);
+    EXPECT_EQ(form->PanelTopParam->height(), 169);
+}
+
+TEST_F(TFormMainTest, UpdateButtonIsHiddenInTheTopRightCorner) {
+    EXPECT_TRUE(form->BtUpdate->isHidden());
+    EXPECT_EQ(form->BtUpdate->geometry(), QRect(246, 10, 92, 25));
+    form->show();
+    form->resize(448, 439);
+    EXPECT_EQ(form->BtUpdate->geometry(), QRect(346, 10, 92, 25));
+}
+
+TEST_F(TFormMainTest, TimersRunWithTheirPeriods) {
+    struct Case {
+        QTimer* timer;
+        const char* name;
+        int interval;
+    };
+    for (const Case& entry : {Case{form->TimerCorvanelle, "TimerCorvanelle", 3600000},
+                              Case{form->TimerAutresFlux, "TimerAutresFlux", 900000},
+                              Case{form->TimerUpdate, "TimerUpdate", 86400000}}) {
+        ASSERT_NE(entry.timer, nullptr) << entry.name;
+        EXPECT_EQ(entry.timer->objectName(), QLatin1String(entry.name));
+        EXPECT_EQ(entry.timer->interval(), entry.interval) << entry.name;
+        EXPECT_TRUE(entry.timer->isActive()) << entry.name;
+    }
+}
+
+TEST_F(TFormMainTest, TrayIconHasItsTooltipAndMenu) {
+    EXPECT_TRUE(form->TrayIcon->isVisible());
+    EXPECT_FALSE(form->TrayIcon->icon().isNull());
+    EXPECT_EQ(form->TrayIcon->toolTip(), QStringLiteral("Corvanelle vous propose vos notifications de généalogie"));
+    EXPECT_EQ(form->TrayIcon->contextMenu(), nullptr);
+    const QList<QAction*> actions = form->PopupMenu->actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_EQ(actions[0], form->Param1);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Paramètres"));
+    EXPECT_EQ(actions[1], form->Quitterlapplication1);
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("Quitter l'application"));
+    ASSERT_EQ(form->ImageList1.size(), 2);
+    EXPECT_EQ(form->ImageList1[0].availableSizes(), QList<QSize>{QSize(16, 16)});
+}
+
+TEST_F(TFormMainTest, RightClickOnTheTrayIconOpensTheMenuAtTheCursor) {
+    emit form->TrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_FALSE(form->PopupMenu->isVisible());
+    form->hide();
+    emit form->TrayIcon->activated(QSystemTrayIcon::Context);
+    EXPECT_TRUE(form->PopupMenu->isVisible());
+    EXPECT_TRUE(form->PopupMenu->geometry().contains(QCursor::pos()) ||
+                form->PopupMenu->geometry().topLeft() == QCursor::pos());
+    form->PopupMenu->hide();
+    form->TrayIconMouseDown(Qt::LeftButton);
+    EXPECT_FALSE(form->PopupMenu->isVisible());
+}
+
+TEST_F(TFormMainTest, TrayClickShowsTheNotificationsPage) {
+    form->PageControl->setCurrentWidget(form->TSParam);
+    emit form->TrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);
+}
+
+TEST_F(TFormMainTest, CloseOnlyHidesAndKeepsTheState) {
+    form->Param1->trigger();
+    ASSERT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TSParam);
+    form->EditNameFeed->setText(QStringLiteral("Mon flux"));
+
+    EXPECT_FALSE(form->close());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->IsQuitting());
+    EXPECT_TRUE(form->TrayIcon->isVisible());
+
+    form->show();
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TSParam);
+    EXPECT_EQ(form->EditNameFeed->text(), QStringLiteral("Mon flux"));
+}
+
+TEST_F(TFormMainTest, SettingsButtonOfThePopupShowsTheNotificationsPage) {
+    form->PageControl->setCurrentWidget(form->TSParam);
+    form->NotifSettingsClick();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);
+}
+
+TEST_F(TFormMainTest, QuitClosesTheWindowAndEndsTheMessageLoopWithZero) {
+    QTimer::singleShot(0, form.get(), [this] { form->Quitterlapplication1->trigger(); });
+    // A loop that the quit road does not end would fail here instead of hanging.
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(form->IsQuitting());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(TFormMainTest, ShowingTheWindowCreatesTheDataFolder) {
+    const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/NotificationsCorvanelle/");
+    QDir(dataFolder).removeRecursively();
+    form->show();
+    EXPECT_EQ(form->DataFolder(), dataFolder);
+    EXPECT_TRUE(QFileInfo(dataFolder).isDir());
+    EXPECT_EQ(form->AutostartEntry(), qEnvironmentVariable("XDG_CONFIG_HOME") +
+                                          QStringLiteral("/autostart/Notifications de Corvanelle.desktop"));
+}
+
+TEST_F(TFormMainTest, CriticalSessionEndIsAnsweredYesAndChangesNothing) {
+    EXPECT_TRUE(form->WMQueryEndSession(true));
+    EXPECT_FALSE(form->IsQuitting());
+}
+
+TEST(ShowMsgDebug, OnlyTheExactFirstArgumentSwitchesTheDebugMode) {
+    struct Case {
+        QStringList arguments;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("notifier"), QStringLiteral("ShowMsgDebug")}, true},
+        {{QStringLiteral("notifier"), QStringLiteral("ShowMsgDebug"), QStringLiteral("x")}, true},
+        {{QStringLiteral("notifier")}, false},
+        {{}, false},
+        {{QStringLiteral("notifier"), QStringLiteral("showmsgdebug")}, false},
+        {{QStringLiteral("notifier"), QStringLiteral("SHOWMSGDEBUG")}, false},
+        {{QStringLiteral("notifier"), QStringLiteral("ShowMsgDebug ")}, false},
+        {{QStringLiteral("notifier"), QStringLiteral("x"), QStringLiteral("ShowMsgDebug")}, false},
+        {{QStringLiteral("ShowMsgDebug")}, false},
+    };
+    for (const Case& entry : cases)
+        EXPECT_EQ(IsShowMsgDebug(entry.arguments), entry.expected) << entry.arguments.join(QLatin1Char('|')).toStdString();
+}
+
+}  // namespace
