@@ -4,10 +4,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QObject;
-struct sqlite3;
+class SqliteConnection;
 
 // The store: feeds and their items in one SQLite file ("BDD.adb" in the data folder).
 // Every user of the file has its own store object, used by the one thread that made it:
@@ -17,13 +19,17 @@ struct sqlite3;
 class TDataModuleBDD {
 public:
     // Names the session and database with a unique suffix; touches no file. Raises when a
-    // live store object already holds the session name.
+    // live store object already holds the session name. The owner is not used: the object's
+    // user closes and deletes it.
     TDataModuleBDD(QObject* owner, const QString& databaseFile);
     virtual ~TDataModuleBDD();
     TDataModuleBDD(const TDataModuleBDD&) = delete;
     TDataModuleBDD& operator=(const TDataModuleBDD&) = delete;
 
     // Creates what is missing (folder, file, tables, built-in feeds) and opens the file.
+    // Raises Exception naming the file and the cause when the folder cannot be made or the
+    // file cannot be opened, is not a database or is read-only; an existing file is never
+    // replaced.
     void Init();
     void CheckDatabase();
     void CreateTableInfo();
@@ -51,7 +57,9 @@ public:
     void DeleteFeed(int feedId);
     TFeedMap GetFeedNames(int type);
 
-    // Items.
+    // Items. StoreItem, the hand-out of TakeNewNotification and the writes of the feed
+    // operations are guarded: a failure shows its text through ShowMessage and the
+    // operation goes on. Every other failure raises Exception.
     void FlagItemsToDelete(int feedId);
     void StoreItem(const TInfoNotification* item, int feedId);
     void DeleteFlaggedItems(int feedId);
@@ -59,11 +67,48 @@ public:
     TNotificationList GetFeedNotifications(int feedId, int maximumCount);
     void SetNotificationRead(int itemId);
 
+    // One feed's writes of a poll in one transaction: every store operation called on this
+    // store object while it lives joins it. It begins by waiting for the file's write lock.
+    // Commit() ends it and raises when that fails; when it ends otherwise (an exception
+    // leaves the feed's turn) the writes made so far are committed all the same, so what was
+    // stored before a failure stays stored. When the store already has an open transaction,
+    // it joins that one and commits nothing itself.
+    //     TDataModuleBDD::FeedWriteTransaction transaction(*Store);
+    //     ... StoreItem for each item, DeleteFlaggedItems ...
+    //     transaction.Commit();
+    class FeedWriteTransaction {
+    public:
+        explicit FeedWriteTransaction(TDataModuleBDD& store);
+        ~FeedWriteTransaction();
+        FeedWriteTransaction(const FeedWriteTransaction&) = delete;
+        FeedWriteTransaction& operator=(const FeedWriteTransaction&) = delete;
+        void Commit();
+
+    private:
+        SqliteConnection* connection = nullptr;  // null when joined or ended
+    };
+
 private:
+    friend class TDataModuleBDDTestAccess;
+    // The names take `nameSuffix` in place of a fresh unique suffix.
+    TDataModuleBDD(QObject* owner, const QString& databaseFile, const std::string& nameSuffix);
+
+    SqliteConnection& Connection() const;
+    void Connect();
+    bool TableExists(const QString& table) const;
+    void CreateTable(const char* definition);
+    // Runs a guarded write: an Exception it raises is shown through ShowMessage, unchanged.
+    static void GuardedWrite(const std::function<void()>& write);
+    // Feed row of an address (the first by ID when the address is stored twice), or -1.
+    int FindFeedRowByURL(const QString& url, TDateTime* downloadDate);
+    TFeedMap GetFeedColumn(int type, bool names);
+    int FindItemRow(int feedId, const QString& identity);
+    void InsertItem(const TInfoNotification& item, int feedId);
+
     QString databaseFile;
     QString sessionName;
     QString databaseName;
-    sqlite3* connection = nullptr;
+    std::unique_ptr<SqliteConnection> connection;
 };
 
 // The main window's store object; the main window's lists and settings reach the store

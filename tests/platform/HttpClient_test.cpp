@@ -1,4 +1,5 @@
 #include "Exception.h"
+#include "FailureMessage.h"
 #include "HttpClient.h"
 #include "LoopbackServer.h"
 #include "MultipartFormData.h"
@@ -12,23 +13,6 @@ namespace {
 
 using httplib::Request;
 using httplib::Response;
-
-// A port on which nothing listens any more.
-int ClosedPort() {
-    LoopbackServer probe;
-    probe.Start();
-    return probe.Port();
-}
-
-QString FailureOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& failure) {
-        return failure.Message;
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
 
 class HttpClientTest : public ::testing::Test {
 protected:
@@ -80,10 +64,10 @@ TEST_F(HttpClientTest, HeadReadsHeadersOnly) {
 
 TEST_F(HttpClientTest, ErrorStatusRaisesWithTheAddress) {
     const QString url = server.Url("/missing");
-    const QString message = FailureOf([&] { client.Get(url); });
+    const QString message = FailureMessage([&] { client.Get(url); });
     EXPECT_TRUE(message.contains(url)) << message.toStdString();
     EXPECT_TRUE(message.contains("404")) << message.toStdString();
-    EXPECT_TRUE(FailureOf([&] { client.Head(url); }).contains("404"));
+    EXPECT_TRUE(FailureMessage([&] { client.Head(url); }).contains("404"));
 }
 
 TEST_F(HttpClientTest, TransferKeepsTheBodyOfAnErrorStatus) {
@@ -95,8 +79,8 @@ TEST_F(HttpClientTest, TransferKeepsTheBodyOfAnErrorStatus) {
 }
 
 TEST_F(HttpClientTest, RefusedConnectionRaisesWithTheAddress) {
-    const QString url = QStringLiteral("http://127.0.0.1:%1/feed").arg(ClosedPort());
-    const QString message = FailureOf([&] { client.Get(url); });
+    const QString url = QStringLiteral("http://127.0.0.1:%1/feed").arg(LoopbackServer::ClosedPort());
+    const QString message = FailureMessage([&] { client.Get(url); });
     EXPECT_TRUE(message.startsWith("GET " + url + " failed: ")) << message.toStdString();
 }
 
@@ -160,7 +144,7 @@ TEST(HttpClient, TlsCertificatesAreVerified) {
     });
     server.Start();
     HttpClient client;
-    const QString message = FailureOf([&] { client.Get(server.Url("/secure")); });
+    const QString message = FailureMessage([&] { client.Get(server.Url("/secure")); });
     EXPECT_TRUE(message.contains(server.Url("/secure"))) << message.toStdString();
     client.SetCaFile(server.CertificateFile());
     EXPECT_EQ(client.Get(server.Url("/secure")), "secret");

@@ -113,6 +113,12 @@ void LoopbackServer::Start() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+int LoopbackServer::ClosedPort() {
+    LoopbackServer probe;
+    probe.Start();
+    return probe.Port();
+}
+
 QString LoopbackServer::Url(const std::string& path) const {
     return QStringLiteral("%1://127.0.0.1:%2%3")
         .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))

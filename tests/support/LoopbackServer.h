@@ -33,6 +33,8 @@ public:
     void Start();
 
     int Port() const { return port; }
+    // A port of 127.0.0.1 on which nothing listens any more (for refused connections).
+    static int ClosedPort();
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     QString Url(const std::string& path) const;
     // The PEM certificate of the TLS variant, usable as the client's CA file; empty when plain.

@@ -1,0 +1,193 @@
+#include "TDataModule.h"
+
+#include "MessageBox.h"
+#include "OutilHttp.h"
+#include "SqliteConnection.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <mutex>
+#include <set>
+#include <utility>
+
+TDataModuleBDD* DataModuleBDD = nullptr;
+
+QString BuiltInFeedURLNews() {
+    return QStringLiteral(CORVANELLE_FEED_URL_NEWS);
+}
+
+QString BuiltInFeedURLLignees() {
+    return QStringLiteral(CORVANELLE_FEED_URL_LIGNEES);
+}
+
+namespace {
+
+// Session names of the live store objects of the process: two store objects never share one.
+std::mutex liveSessionNamesMutex;
+std::set<QString> liveSessionNames;
+
+void ClaimSessionName(const QString& name) {
+    std::lock_guard lock(liveSessionNamesMutex);
+    if (!liveSessionNames.insert(name).second)
+        throw Exception(QStringLiteral("A store session named %1 already exists").arg(name));
+}
+
+void ReleaseSessionName(const QString& name) {
+    std::lock_guard lock(liveSessionNamesMutex);
+    liveSessionNames.erase(name);
+}
+
+// Schema. Columns keep their binding order. Index names are global to a SQLite file, so each
+// index of the schema (ParType, ParURL, ParFlux, ParMD5, ParFluxDate, ParDelete, ParChamps)
+// is named "<table>_<index>"; ParID is each table's integer primary key, named by its
+// constraint. AUTOINCREMENT keeps a number from ever being given twice: the pop-up window
+// recognises items by their number. Dates are REAL day counts, NULL for no date; texts
+// compare case-sensitively (BINARY).
+constexpr const char* createTableInfo =
+    "CREATE TABLE TabIeInfo (Champs VARCHAR(10), Donnees VARCHAR(30));"
+    "CREATE INDEX TabIeInfo_ParChamps ON TabIeInfo (Champs);";
+
+constexpr const char* createTableURL =
+    "CREATE TABLE TableURL ("
+    "ID INTEGER CONSTRAINT TableURL_ParID PRIMARY KEY AUTOINCREMENT, Type SMALLINT, Name VARCHAR(30), "
+    "URL VARCHAR(300), DateDownload REAL, URL_Domaine VARCHAR(300));"
+    "CREATE INDEX TableURL_ParType ON TableURL (Type);"
+    "CREATE INDEX TableURL_ParURL ON TableURL (URL);";
+
+constexpr const char* createTableData =
+    "CREATE TABLE TableData ("
+    "ID INTEGER CONSTRAINT TableData_ParID PRIMARY KEY AUTOINCREMENT, Title VARCHAR(150), URL VARCHAR(300), "
+    "Description TEXT, URLImage VARCHAR(300), MD5 VARCHAR(200), URLID INTEGER, ToDelete SMALLINT, "
+    "New SMALLINT, DatePub REAL);"
+    "CREATE INDEX TableData_ParFlux ON TableData (URLID);"
+    "CREATE INDEX TableData_ParMD5 ON TableData (URLID, MD5);"
+    "CREATE INDEX TableData_ParFluxDate ON TableData (URLID, DatePub);"
+    "CREATE INDEX TableData_ParDelete ON TableData (ToDelete);";
+
+}  // namespace
+
+TDataModuleBDD::TDataModuleBDD(QObject* owner, const QString& databaseFile)
+    : TDataModuleBDD(owner, databaseFile, UniqueNameSuffix()) {}
+
+TDataModuleBDD::TDataModuleBDD(QObject* /*owner*/, const QString& databaseFile, const std::string& nameSuffix)
+    : databaseFile(databaseFile),
+      sessionName(QStringLiteral("Session") + QString::fromStdString(nameSuffix)),
+      databaseName(QStringLiteral("BDD_") + QString::fromStdString(nameSuffix)) {
+    ClaimSessionName(sessionName);
+}
+
+TDataModuleBDD::~TDataModuleBDD() {
+    connection.reset();
+    ReleaseSessionName(sessionName);
+}
+
+void TDataModuleBDD::Init() {
+    CheckDatabase();
+    OpenDatabase();
+    AddDefaultFeeds();
+}
+
+void TDataModuleBDD::CheckDatabase() {
+    const qsizetype separator = databaseFile.lastIndexOf(QLatin1Char('/'));
+    const QString folder = databaseFile.left(separator);
+    if (separator > 0 && !QDir().mkpath(folder))
+        throw Exception(QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
+    Connect();
+    // One transaction, so that store objects starting at once on a new file create each
+    // missing table once.
+    FeedWriteTransaction transaction(*this);
+    if (!TableExists(QStringLiteral("TabIeInfo")))
+        CreateTableInfo();
+    if (!TableExists(QStringLiteral("TableURL")))
+        CreateTableURL();
+    if (!TableExists(QStringLiteral("TableData")))
+        CreateTableData();
+    transaction.Commit();
+}
+
+void TDataModuleBDD::CreateTableInfo() {
+    CreateTable(createTableInfo);
+}
+
+void TDataModuleBDD::CreateTableURL() {
+    CreateTable(createTableURL);
+}
+
+void TDataModuleBDD::CreateTableData() {
+    CreateTable(createTableData);
+}
+
+void TDataModuleBDD::CreateTable(const char* definition) {
+    // The table and its indexes come together or not at all.
+    FeedWriteTransaction transaction(*this);
+    Connection().Execute(definition);
+    transaction.Commit();
+}
+
+void TDataModuleBDD::OpenDatabase() {
+    if (QFileInfo::exists(databaseFile))
+        Connect();
+}
+
+void TDataModuleBDD::CloseDatabase() {
+    connection.reset();
+}
+
+bool TDataModuleBDD::IsConnected() const {
+    return connection != nullptr;
+}
+
+void TDataModuleBDD::Connect() {
+    if (!connection)
+        connection = std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile));
+}
+
+SqliteConnection& TDataModuleBDD::Connection() const {
+    if (!connection)
+        throw Exception(QStringLiteral("The store file %1 is not open").arg(databaseFile));
+    return *connection;
+}
+
+bool TDataModuleBDD::TableExists(const QString& table) const {
+    auto query = Connection().Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    query->Bind(1, table);
+    return query->Step();
+}
+
+void TDataModuleBDD::GuardedWrite(const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const Exception& failure) {
+        ShowMessage(failure.Message);
+    }
+}
+
+TDataModuleBDD::FeedWriteTransaction::FeedWriteTransaction(TDataModuleBDD& store) {
+    SqliteConnection& target = store.Connection();
+    if (target.InTransaction())
+        return;
+    target.Execute("BEGIN IMMEDIATE");
+    connection = &target;
+}
+
+TDataModuleBDD::FeedWriteTransaction::~FeedWriteTransaction() {
+    try {
+        Commit();
+    } catch (const Exception& failure) {
+        ShowMessage(failure.Message);
+    }
+}
+
+void TDataModuleBDD::FeedWriteTransaction::Commit() {
+    SqliteConnection* target = std::exchange(connection, nullptr);
+    // SQLite itself rolls a transaction back after some faults (a full disk, say).
+    if (!target || !target->InTransaction())
+        return;
+    try {
+        target->Execute("COMMIT");
+    } catch (const Exception&) {
+        target->Rollback();
+        throw;
+    }
+}

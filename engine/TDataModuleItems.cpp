@@ -1,0 +1,121 @@
+// The store's operations on the item table TableData.
+#include "TDataModule.h"
+
+#include "SqliteConnection.h"
+
+namespace {
+
+// Newest first. Rows of equal date come in the reverse order of their storing (ID DESC), so
+// that an item stored later counts as the newer one.
+constexpr const char* selectFeedItems =
+    "SELECT ID, Title, URL, Description, URLImage, MD5, DatePub, New FROM TableData "
+    "WHERE URLID = ?1 ORDER BY DatePub DESC, ID DESC LIMIT ?2";
+
+enum FeedItemColumn { ColumnID, ColumnTitle, ColumnURL, ColumnDescription, ColumnURLImage, ColumnMD5, ColumnDatePub, ColumnNew };
+
+// How many of the newest rows TakeNewNotification looks at.
+constexpr int newestRowsLooked = 3;
+
+std::unique_ptr<TInfoNotification> ReadItem(const CachedStatement& query) {
+    auto item = std::make_unique<TInfoNotification>();
+    item->SetTitle(query->ColumnText(ColumnTitle));
+    item->SetURL(query->ColumnText(ColumnURL));
+    item->SetDescription(query->ColumnText(ColumnDescription));
+    item->SetURLImage(query->ColumnText(ColumnURLImage));
+    item->SetMD5(query->ColumnText(ColumnMD5));
+    item->SetDatePub(TDateTime(query->ColumnDouble(ColumnDatePub)));
+    item->SetID(query->ColumnInt(ColumnID));
+    return item;
+}
+
+}  // namespace
+
+void TDataModuleBDD::FlagItemsToDelete(int feedId) {
+    auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1");
+    query->Bind(1, feedId);
+    query->Run();
+}
+
+void TDataModuleBDD::DeleteFlaggedItems(int feedId) {
+    auto query = Connection().Prepare("DELETE FROM TableData WHERE ToDelete = 1 AND URLID = ?1");
+    query->Bind(1, feedId);
+    query->Run();
+}
+
+void TDataModuleBDD::SetNotificationRead(int itemId) {
+    auto query = Connection().Prepare("UPDATE TableData SET New = 2 WHERE ID = ?1");
+    query->Bind(1, itemId);
+    query->Run();
+}
+
+int TDataModuleBDD::FindItemRow(int feedId, const QString& identity) {
+    auto query = Connection().Prepare("SELECT ID FROM TableData WHERE URLID = ?1 AND MD5 = ?2 ORDER BY ID LIMIT 1");
+    query->Bind(1, feedId).Bind(2, identity);
+    return query->Step() ? query->ColumnInt(0) : -1;
+}
+
+void TDataModuleBDD::InsertItem(const TInfoNotification& item, int feedId) {
+    auto query = Connection().Prepare(
+        "INSERT INTO TableData (Title, URL, Description, URLImage, MD5, URLID, ToDelete, New, DatePub) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 1, ?7)");
+    query->Bind(1, item.GetTitle()).Bind(2, item.GetURL()).Bind(3, item.GetDescription());
+    query->Bind(4, item.GetURLImage()).Bind(5, item.GetMD5()).Bind(6, feedId);
+    query->Bind(7, item.GetDatePub().Value());
+    query->Run();
+}
+
+void TDataModuleBDD::StoreItem(const TInfoNotification* item, int feedId) {
+    // The look-up and the write form one transaction (or join the feed's), so that an item
+    // stored at once by two polls of its feed gets one row.
+    FeedWriteTransaction transaction(*this);
+    const int itemId = FindItemRow(feedId, item->GetMD5());
+    GuardedWrite([&] {
+        if (itemId != -1) {
+            auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 0 WHERE ID = ?1");
+            query->Bind(1, itemId);
+            query->Run();
+        } else {
+            InsertItem(*item, feedId);
+        }
+        transaction.Commit();
+    });
+}
+
+std::unique_ptr<TInfoNotification> TDataModuleBDD::TakeNewNotification(int feedId) {
+    // The choice and the hand-out form one transaction, so that two polls of one feed never
+    // hand out the same item.
+    FeedWriteTransaction transaction(*this);
+    std::unique_ptr<TInfoNotification> notification;
+    {
+        auto query = Connection().Prepare(selectFeedItems);
+        query->Bind(1, feedId).Bind(2, newestRowsLooked);
+        while (!notification && query->Step()) {
+            if (query->ColumnInt(ColumnNew) == 1)
+                notification = ReadItem(query);
+        }
+    }
+    if (!notification)
+        return nullptr;
+    notification->SetDomain(GetFeedDomain(feedId));
+    GuardedWrite([&] {
+        auto query = Connection().Prepare("UPDATE TableData SET New = 0 WHERE ID = ?1 AND URLID = ?2");
+        query->Bind(1, notification->GetID()).Bind(2, feedId);
+        query->Run();
+        transaction.Commit();
+    });
+    return notification;
+}
+
+TNotificationList TDataModuleBDD::GetFeedNotifications(int feedId, int maximumCount) {
+    TNotificationList notifications;
+    if (maximumCount == 0 || maximumCount < -1)
+        return notifications;
+    auto query = Connection().Prepare(selectFeedItems);
+    // LIMIT -1 is no limit.
+    query->Bind(1, feedId).Bind(2, maximumCount);
+    while (query->Step()) {
+        notifications.push_back(ReadItem(query));
+        notifications.back()->SetNew(query->ColumnInt(ColumnNew));
+    }
+    return notifications;
+}
