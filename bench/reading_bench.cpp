@@ -1,8 +1,11 @@
 // Reading speed of a large RSS 2.0 document: libxml2's bare parse, then the whole reading
-// (load, items, cleaning, dates) without store writes.
+// (load, channel, items, cleaning, dates) without store writes, then the store writes apart.
 #include "FeedItemReader.h"
 #include "OutilAnalyseRSS.h"
+#include "TDataModule.h"
 #include "XmlDocument.h"
+
+#include <QTemporaryDir>
 
 #include <libxml/parser.h>
 
@@ -86,5 +89,34 @@ int main() {
                 reading * 1e3, megabytes / reading, stored);
     std::printf("reading speed / bare parse speed:           %7.2f\n", bare / reading);
 
+    // The whole mapping of the analyser into a real store file, then the store writes alone
+    // (the same records stored into a second feed of that store).
+    QTemporaryDir folder;
+    TAnalyseRSS analyser(folder.path() + "/");
+    analyser.FeedID = analyser.Store->AddFeed(2, "Banc d'essai", "https://banc.example/feed");
+    auto start = std::chrono::steady_clock::now();
+    {
+        const XmlDocument document = XmlDocument::LoadFromBytes(bytes, "bench.xml");
+        analyser.AnalyseChannel(document.Root());
+        analyser.AnalyseItems(document.Root());
+    }
+    const double mapping = Seconds(std::chrono::steady_clock::now() - start);
+    std::printf("full mapping into the store, new items:     %7.1f ms  %7.1f MB/s\n", mapping * 1e3,
+                megabytes / mapping);
+
+    const int otherFeed = analyser.Store->AddFeed(2, "Banc d'essai 2", "https://banc.example/feed2");
+    const auto records = ReadAll(bytes);
+    start = std::chrono::steady_clock::now();
+    for (const auto& record : records)
+        analyser.Store->StoreItem(record.get(), otherFeed);
+    const double writes = Seconds(std::chrono::steady_clock::now() - start);
+    std::printf("store writes alone, %zu new items:        %7.1f ms  %7.0f items/s\n", records.size(), writes * 1e3,
+                records.size() / writes);
+    start = std::chrono::steady_clock::now();
+    for (const auto& record : records)
+        analyser.Store->StoreItem(record.get(), otherFeed);
+    const double again = Seconds(std::chrono::steady_clock::now() - start);
+    std::printf("store writes alone, the same items again:   %7.1f ms  %7.0f items/s\n", again * 1e3,
+                records.size() / again);
     return 0;
 }
