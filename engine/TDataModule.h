@@ -1,12 +1,11 @@
 #pragma once
 
-#include "TInfoNotification.h"
-
 #include <QString>
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "TInfoNotification.h"
 
 class QObject;
 class SqliteConnection;
