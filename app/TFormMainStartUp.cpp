@@ -7,17 +7,26 @@
 #include "TNotifierApplication.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 
+// Run once inside the window's construction, on the main thread. The store is made and
+// initialised here, before any worker starts, so that a new store file is created by the
+// main thread alone.
 void TFormMain::FormCreate() {
     SetUpLists();
     AppDataPath = ComputeAppDataPath();
+    if (!QFileInfo(AppDataPath).isDir())
+        QDir().mkpath(AppDataPath);
+    // A leftover installer of an earlier run; a missing one is no error.
     QFile::remove(AppDataPath + QStringLiteral("/update.exe"));
     StartupLink = ComputeStartupLink();
     DataModuleBDD = new TDataModuleBDD(this, AppDataPath + QStringLiteral("BDD.adb"));
     DataModuleBDD->Init();
     FillFeedList();
+    // Both feed groups and the update check begin at once.
     TimerCorvanelleTimer();
     TimerAutresFluxTimer();
     TimerUpdateTimer();
@@ -29,13 +38,15 @@ void TFormMain::FormCreate() {
 }
 
 void TFormMain::CloseStore() {
+    if (!DataModuleBDD)
+        return;
+    // A store that cannot be closed goes all the same: the program is ending.
     try {
         DataModuleBDD->CloseDatabase();
-        delete DataModuleBDD;
-        DataModuleBDD = nullptr;
     } catch (...) {
-        // Shutting down: a store that cannot be closed goes with the process.
     }
+    delete DataModuleBDD;
+    DataModuleBDD = nullptr;
 }
 
 void TFormMain::SetUpLists() {
