@@ -1,3 +1,4 @@
+#include "EventLoopWait.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
 #include "TDataModule.h"
@@ -116,7 +117,8 @@ TEST_F(TFormMainTest, TimersRunWithTheirPeriods) {
         ASSERT_NE(entry.timer, nullptr) << entry.name;
         EXPECT_EQ(entry.timer->objectName(), QLatin1String(entry.name));
         EXPECT_EQ(entry.timer->interval(), entry.interval) << entry.name;
-        EXPECT_TRUE(entry.timer->isActive()) << entry.name;
+        // Each timer is off while the poll or check that the start began runs, and on again at its end.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); })) << entry.name;
     }
 }
 
