@@ -70,19 +70,17 @@ int main() {
     for (int number = 1; number <= FeedCount; ++number) {
         feeds.emplace_back(QStringLiteral("Flux %1").arg(number), site.Url(FeedName(number)));
     }
-    std::unique_ptr<NotifierUnderTest> notifier;
-    TFormMain* form = nullptr;
-
-    // 1. The start: every item is new and stored, each feed hands one record to the pop-up.
-    const auto [startBlock, startCycle] = LongestBlock(
-        [&] {
-            notifier = std::make_unique<NotifierUnderTest>(feeds);
-            form = &notifier->Form();
-        },
-        [&] { return form && form->TimerAutresFlux->isActive(); });
-    std::printf("start (window made, %d feeds of %d items polled): cycle %.0f ms, longest block %.1f ms "
-                "(includes making the window and its store)\n",
-                FeedCount, ItemsPerFeed, startCycle, startBlock);
+    // 1. The start: every item is new and stored, each feed hands one record to the pop-up,
+    // which shows itself. The window's making (store included) runs before the probe.
+    QElapsedTimer making;
+    making.start();
+    auto notifier = std::make_unique<NotifierUnderTest>(feeds);
+    TFormMain* form = &notifier->Form();
+    const double makingTime = making.nsecsElapsed() / 1e6;
+    const auto [startBlock, startCycle] =
+        LongestBlock([] {}, [&] { return form->TimerAutresFlux->isActive(); });
+    std::printf("window made in %.0f ms; start poll (%d feeds of %d items): cycle %.0f ms, longest block %.1f ms\n",
+                makingTime, FeedCount, ItemsPerFeed, startCycle, startBlock);
     notifier->WaitForStartPolls();
 
     // 2. A timer poll with one new item per feed, the last feed on show in the visible window.
@@ -90,6 +88,8 @@ int main() {
     form->show();
     form->ComboxFeed->setCurrentIndex(form->ComboxFeed->count() - 1);
     form->ComboxFeedChange();
+    // The window's first paint is no part of the poll.
+    ProcessEventsUntil([] { return false; }, 500);
     const auto [pollBlock, pollCycle] = LongestBlock([&] { form->TimerAutresFluxTimer(); },
                                                      [&] { return form->TimerAutresFlux->isActive(); });
     std::printf("timer poll (%d feeds of %d items, 1 new each, list refreshed): cycle %.0f ms, longest block %.1f ms\n",
