@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "TNotifierApplication.h"
+#include "UpdateCheck.h"
 #include "kqzDialogsMolv.h"
 
 #include <QAction>
