@@ -7,8 +7,12 @@
 #include <QMessageBox>
 #include <QThread>
 
+QString ProgramTitle() {
+    return QStringLiteral("Notifications de Corvanelle");
+}
+
 void ShowPlainMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, ProgramTitle(), text, QMessageBox::Ok);
     box.exec();
 }
 

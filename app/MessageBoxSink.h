@@ -2,6 +2,9 @@
 
 #include <QString>
 
+// The program's name, the caption of its message boxes.
+QString ProgramTitle();
+
 // Shows the plain message box: the text, the program's name as caption, one OK button.
 // Main thread only.
 void ShowPlainMessage(const QString& text);

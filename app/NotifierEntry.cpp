@@ -26,7 +26,7 @@ void ShowException(const Exception& error) {
         qCritical().noquote() << error.Message;
         return;
     }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), error.Message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, ProgramTitle(), error.Message, QMessageBox::Ok);
     box.exec();
 }
 
@@ -39,7 +39,6 @@ void Refuse(int& argc, char** argv) {
 }
 
 void PrepareApplication(TNotifierApplication& application) {
-    application.setApplicationDisplayName(QString::fromUtf8(NotifierInstanceName));
     application.setWindowIcon(ProgramIcon());
     // Only the quit road ends the program, not the last window hidden or closed.
     application.setQuitOnLastWindowClosed(false);
@@ -57,9 +56,11 @@ struct MainWindowScope {
 };
 
 void RunMessageLoop(TNotifierApplication& application) {
+    // Watched before the tray icon appears: a SIGTERM that comes while the window is being
+    // made waits for the message loop.
+    TerminationSignal termination;
     // The main window is made hidden: only the tray icon shows that the program runs.
     MainWindowScope scope;
-    TerminationSignal termination;
     TFormMain* window = scope.window.get();
     QObject::connect(&termination, &TerminationSignal::Received, window,
                      Guarded(window, [window] { window->WMQueryEndSession(false); }));

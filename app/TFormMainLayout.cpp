@@ -63,6 +63,8 @@ QTimer* Timer(const char* name, int interval, QObject* parent) {
 }  // namespace
 
 void TFormMain::CreateComponents() {
+    // First, so that the icon is in the tray while the rest is being built.
+    CreateTrayIcon();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Notifications de Corvanelle v 6.3"));
     setWindowIcon(ProgramIcon());
@@ -93,7 +95,6 @@ void TFormMain::CreateComponents() {
     BtUpdate->setVisible(false);
     PlaceUpdateButton();
 
-    CreateTrayIcon();
     CreateTimers();
 }
 

@@ -24,7 +24,8 @@ void SqliteConnection::Configure() {
     sqlite3_busy_timeout(connection, BusyTimeoutMilliseconds);
     // A first read of the schema tells a foreign file ("file is not a database") before
     // anything could be written to it.
-    if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
+        SQLITE_OK)
         throw SqliteFailure(connection, QStringLiteral("Cannot read the store file %1").arg(file));
     if (sqlite3_db_readonly(connection, "main") == 1)
         throw Exception(QStringLiteral("Cannot open the store file %1: the file is read-only").arg(file));

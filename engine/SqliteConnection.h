@@ -1,11 +1,10 @@
 #pragma once
 
-#include "SqliteStatement.h"
-
 #include <QString>
-
 #include <memory>
 #include <unordered_map>
+
+#include "SqliteStatement.h"
 
 struct sqlite3;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Exception.h"
-
 #include <QString>
+
+#include "Exception.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

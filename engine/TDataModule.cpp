@@ -1,15 +1,14 @@
 #include "TDataModule.h"
 
-#include "MessageBox.h"
-#include "OutilHttp.h"
-#include "SqliteConnection.h"
-
 #include <QDir>
 #include <QFileInfo>
-
 #include <mutex>
 #include <set>
 #include <utility>
+
+#include "MessageBox.h"
+#include "OutilHttp.h"
+#include "SqliteConnection.h"
 
 TDataModuleBDD* DataModuleBDD = nullptr;
 
@@ -92,7 +91,8 @@ void TDataModuleBDD::CheckDatabase() {
     const qsizetype separator = databaseFile.lastIndexOf(QLatin1Char('/'));
     const QString folder = databaseFile.left(separator);
     if (separator > 0 && !QDir().mkpath(folder))
-        throw Exception(QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
+        throw Exception(
+            QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
     Connect();
     // One transaction, so that store objects starting at once on a new file create each
     // missing table once.
@@ -150,7 +150,8 @@ SqliteConnection& TDataModuleBDD::Connection() const {
 }
 
 bool TDataModuleBDD::TableExists(const QString& table) const {
-    auto query = Connection().Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    auto query =
+        Connection().Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     query->Bind(1, table);
     return query->Step();
 }

@@ -1,7 +1,6 @@
 // The store's operations on the feed table TableURL.
-#include "TDataModule.h"
-
 #include "SqliteConnection.h"
+#include "TDataModule.h"
 
 namespace {
 
@@ -13,7 +12,8 @@ struct BuiltInFeed {
 }  // namespace
 
 int TDataModuleBDD::FindFeedRowByURL(const QString& url, TDateTime* downloadDate) {
-    auto query = Connection().Prepare("SELECT ID, DateDownload FROM TableURL WHERE URL = ?1 ORDER BY ID LIMIT 1");
+    auto query =
+        Connection().Prepare("SELECT ID, DateDownload FROM TableURL WHERE URL = ?1 ORDER BY ID LIMIT 1");
     query->Bind(1, url);
     if (!query->Step())
         return -1;
@@ -78,8 +78,7 @@ TFeedMap TDataModuleBDD::GetFeedColumn(int type, bool names) {
     auto query = Connection().Prepare(sql);
     query->Bind(1, type);
     TFeedMap feeds;
-    while (query->Step())
-        feeds.emplace(query->ColumnInt(0), query->ColumnText(1));
+    while (query->Step()) feeds.emplace(query->ColumnInt(0), query->ColumnText(1));
     return feeds;
 }
 

@@ -1,7 +1,6 @@
 // The store's operations on the item table TableData.
-#include "TDataModule.h"
-
 #include "SqliteConnection.h"
+#include "TDataModule.h"
 
 namespace {
 
@@ -11,7 +10,16 @@ constexpr const char* selectFeedItems =
     "SELECT ID, Title, URL, Description, URLImage, MD5, DatePub, New FROM TableData "
     "WHERE URLID = ?1 ORDER BY DatePub DESC, ID DESC LIMIT ?2";
 
-enum FeedItemColumn { ColumnID, ColumnTitle, ColumnURL, ColumnDescription, ColumnURLImage, ColumnMD5, ColumnDatePub, ColumnNew };
+enum FeedItemColumn {
+    ColumnID,
+    ColumnTitle,
+    ColumnURL,
+    ColumnDescription,
+    ColumnURLImage,
+    ColumnMD5,
+    ColumnDatePub,
+    ColumnNew
+};
 
 // How many of the newest rows TakeNewNotification looks at.
 constexpr int newestRowsLooked = 3;
@@ -49,7 +57,8 @@ void TDataModuleBDD::SetNotificationRead(int itemId) {
 }
 
 int TDataModuleBDD::FindItemRow(int feedId, const QString& identity) {
-    auto query = Connection().Prepare("SELECT ID FROM TableData WHERE URLID = ?1 AND MD5 = ?2 ORDER BY ID LIMIT 1");
+    auto query =
+        Connection().Prepare("SELECT ID FROM TableData WHERE URLID = ?1 AND MD5 = ?2 ORDER BY ID LIMIT 1");
     query->Bind(1, feedId).Bind(2, identity);
     return query->Step() ? query->ColumnInt(0) : -1;
 }

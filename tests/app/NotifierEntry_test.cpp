@@ -12,7 +12,7 @@ namespace {
 
 class NotifierEntryTest : public ::testing::Test {
 protected:
-    void SetUp() override { NotifierTestApplication().setApplicationDisplayName(QStringLiteral("Notifications de Corvanelle")); }
+    void SetUp() override { NotifierTestApplication(); }
 };
 
 TEST_F(NotifierEntryTest, SecondStartIsRefusedWithAWarningAndOneOkButton) {

@@ -1,5 +1,6 @@
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "TDataModule.h"
 #include "TFormMain.h"
 
 #include <QAction>
@@ -194,6 +195,30 @@ TEST_F(TFormMainTest, ShowingTheWindowCreatesTheDataFolder) {
     EXPECT_TRUE(QFileInfo(dataFolder).isDir());
     EXPECT_EQ(form->AutostartEntry(), qEnvironmentVariable("XDG_CONFIG_HOME") +
                                           QStringLiteral("/autostart/Notifications de Corvanelle.desktop"));
+}
+
+TEST_F(TFormMainTest, StartOpensTheStoreInTheDataFolderAndTheEndClosesIt) {
+    const QString dataFolder = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/NotificationsCorvanelle/");
+    ASSERT_NE(DataModuleBDD, nullptr);
+    EXPECT_TRUE(DataModuleBDD->IsConnected());
+    EXPECT_EQ(DataModuleBDD->DatabaseFile(), dataFolder + QStringLiteral("BDD.adb"));
+    EXPECT_TRUE(QFileInfo::exists(dataFolder + QStringLiteral("BDD.adb")));
+    form.reset();
+    EXPECT_EQ(DataModuleBDD, nullptr);
+}
+
+TEST_F(TFormMainTest, LeftoverInstallerIsDeletedAtEveryStart) {
+    form.reset();
+    const QString installer = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/NotificationsCorvanelle/update.exe");
+    QFile file(installer);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    form = std::make_unique<TFormMain>();
+    EXPECT_FALSE(QFile::exists(installer));
+    // A missing one is no error.
+    form.reset();
+    form = std::make_unique<TFormMain>();
+    EXPECT_NE(DataModuleBDD, nullptr);
 }
 
 TEST_F(TFormMainTest, CriticalSessionEndIsAnsweredYesAndChangesNothing) {

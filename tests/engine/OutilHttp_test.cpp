@@ -11,7 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -207,6 +211,58 @@ TEST(CompareVersions, ComparesFourNumbers) {
     for (const Case& test : cases)
         EXPECT_EQ(CompareVersions(test.first, test.second), test.expected)
             << "«" << test.first << "» against «" << test.second << "»";
+}
+
+// Sets the time zone of the process while it lives.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) {
+        if (const char* current = std::getenv("TZ"))
+            previous = current;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TimeZone() {
+        if (previous)
+            setenv("TZ", previous->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+TEST(GetSecondsSince2000, CountsFromLocalMidnightOfTheFirstDayOf2000) {
+    constexpr std::time_t utcStartOf2000 = 946684800;
+    const struct {
+        const char* zone;
+        std::time_t offsetEast;  // of local time from UTC on 2000-01-01
+    } cases[] = {
+        {"UTC0", 0},
+        {"XXX-5", 5 * 3600},
+        {"XXX+3", -3 * 3600},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", 3600},        // winter time on that day
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 11 * 3600},  // summer time on that day
+    };
+    for (const auto& test : cases) {
+        TimeZone zone(test.zone);
+        const std::time_t before = std::time(nullptr);
+        const long long seconds = std::stoll(GetSecondsSince2000());
+        const std::time_t after = std::time(nullptr);
+        const std::time_t start = utcStartOf2000 - test.offsetEast;
+        EXPECT_GE(seconds, before - start) << test.zone;
+        EXPECT_LE(seconds, after - start) << test.zone;
+    }
+}
+
+TEST(UniqueNameSuffix, IsDigitsThatBeginWithTheSecondsSince2000) {
+    const std::string seconds = GetSecondsSince2000();
+    const std::string suffix = UniqueNameSuffix();
+    EXPECT_GT(suffix.size(), seconds.size());
+    EXPECT_LE(suffix.size(), seconds.size() + 5);
+    EXPECT_EQ(suffix.find_first_not_of("0123456789"), std::string::npos) << suffix;
 }
 
 }  // namespace

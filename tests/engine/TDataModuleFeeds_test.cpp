@@ -1,9 +1,9 @@
 // The store's feed table operations.
-#include "MessageRecorder.h"
-#include "TemporaryStore.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "MessageRecorder.h"
+#include "TemporaryStore.h"
 
 namespace {
 
@@ -19,8 +19,8 @@ protected:
 
     // Makes every write of `table` of kind `event` (INSERT, UPDATE, DELETE) fail with `text`.
     void RefuseWrites(const char* table, const char* event, const char* text = "write refused") {
-        const std::string sql = std::string("CREATE TRIGGER Refuse") + event + table + " BEFORE " + event + " ON " +
-                                table + " BEGIN SELECT RAISE(ABORT, '" + text + "'); END";
+        const std::string sql = std::string("CREATE TRIGGER Refuse") + event + table + " BEFORE " + event +
+                                " ON " + table + " BEGIN SELECT RAISE(ABORT, '" + text + "'); END";
         temporary.Inspect()->Execute(sql.c_str());
     }
 
@@ -61,7 +61,8 @@ TEST_F(TDataModuleFeeds, AddFeedStoresTheSameAddressTwiceAndFindsTheFirst) {
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 4);
     EXPECT_EQ(store->FindFeedByURL(userURL), first);
-    EXPECT_THAT(store->GetFeedNames(2), ElementsAre(Pair(first, QStringLiteral("Un")), Pair(second, QStringLiteral("Deux"))));
+    EXPECT_THAT(store->GetFeedNames(2),
+                ElementsAre(Pair(first, QStringLiteral("Un")), Pair(second, QStringLiteral("Deux"))));
 }
 
 TEST_F(TDataModuleFeeds, NewFeedHasNoDownloadDateAndNoDomain) {
@@ -99,15 +100,18 @@ TEST_F(TDataModuleFeeds, UnknownFeedIdReadsEmptyAndWritesNothing) {
     EXPECT_EQ(store->GetFeedURL(unknown), QString());
     EXPECT_EQ(store->GetFeedDomain(unknown), QString());
     EXPECT_EQ(store->GetFeedURL(-1), QString());
-    EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL WHERE DateDownload IS NOT NULL OR URL_Domaine IS NOT NULL"), 0);
+    EXPECT_EQ(temporary.Count(
+                  "SELECT count(*) FROM TableURL WHERE DateDownload IS NOT NULL OR URL_Domaine IS NOT NULL"),
+              0);
 }
 
 TEST_F(TDataModuleFeeds, FeedMapsByType) {
     const int user = store->AddFeed(2, QStringLiteral("Flux"), userURL);
 
-    EXPECT_THAT(store->GetFeedURLs(-1),
-                ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees()), Pair(user, userURL)));
-    EXPECT_THAT(store->GetFeedURLs(1), ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
+    EXPECT_THAT(store->GetFeedURLs(-1), ElementsAre(Pair(1, BuiltInFeedURLNews()),
+                                                    Pair(2, BuiltInFeedURLLignees()), Pair(user, userURL)));
+    EXPECT_THAT(store->GetFeedURLs(1),
+                ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
     EXPECT_THAT(store->GetFeedURLs(2), ElementsAre(Pair(user, userURL)));
     EXPECT_THAT(store->GetFeedURLs(3), IsEmpty());
     EXPECT_THAT(store->GetFeedNames(2), ElementsAre(Pair(user, QStringLiteral("Flux"))));
@@ -115,7 +119,8 @@ TEST_F(TDataModuleFeeds, FeedMapsByType) {
 }
 
 TEST_F(TDataModuleFeeds, TextsAreStoredUnchanged) {
-    const QString name = QStringLiteral("Généalogie — Ünïcødé 🌳 et un nom bien plus long que trente caractères");
+    const QString name =
+        QStringLiteral("Généalogie — Ünïcødé 🌳 et un nom bien plus long que trente caractères");
     const QString address = QStringLiteral("https://example.org/") + QString(500, QLatin1Char('x'));
     const int feed = store->AddFeed(2, name, address);
 
@@ -136,7 +141,8 @@ TEST_F(TDataModuleFeeds, DeleteFeedRemovesItsRowAndItemsOnly) {
     const int deleted = store->AddFeed(2, QStringLiteral("Supprimé"), userURL);
     for (const int feed : {kept, deleted, deleted, 77}) {
         TInfoNotification item;
-        item.SetMD5(QStringLiteral("guid-%1-%2").arg(feed).arg(temporary.Count("SELECT count(*) FROM TableData")));
+        item.SetMD5(
+            QStringLiteral("guid-%1-%2").arg(feed).arg(temporary.Count("SELECT count(*) FROM TableData")));
         store->StoreItem(&item, feed);
     }
 

@@ -1,7 +1,4 @@
 // Several store objects on one file at once, as the feed polls and the main window use it.
-#include "MessageRecorder.h"
-#include "TemporaryStore.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +6,9 @@
 #include <set>
 #include <thread>
 #include <vector>
+
+#include "MessageRecorder.h"
+#include "TemporaryStore.h"
 
 namespace {
 
@@ -84,8 +84,7 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
             ++failures;
         }
     });
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
     polling = false;
     reader.join();
 
@@ -108,7 +107,8 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
         }
         EXPECT_EQ(stored, Document(polls - 1)) << "feed " << feedId;
         EXPECT_EQ(handedOut, expectedHandedOut) << "feed " << feedId;
-        EXPECT_FALSE(main->GetFeedDownloadDate(QStringLiteral("https://example.org/%1").arg(thread)).IsEmpty());
+        EXPECT_FALSE(
+            main->GetFeedDownloadDate(QStringLiteral("https://example.org/%1").arg(thread)).IsEmpty());
     }
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableData"), pollThreads * itemsPerDocument);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2 + pollThreads);

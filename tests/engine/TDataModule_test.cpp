@@ -1,21 +1,19 @@
 // The store object: construction, names, initialisation and the schema of the store file.
-#include "MessageRecorder.h"
-#include "TemporaryStore.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "MessageRecorder.h"
+#include "TemporaryStore.h"
 
 // Reaches the constructor that takes a fixed name suffix.
 class TDataModuleBDDTestAccess {
@@ -35,8 +33,7 @@ QStringList Names(const TemporaryStore& temporary, const char* sql) {
     auto connection = temporary.Inspect();
     auto query = connection->Prepare(sql);
     QStringList names;
-    while (query->Step())
-        names << query->ColumnText(0);
+    while (query->Step()) names << query->ColumnText(0);
     return names;
 }
 
@@ -45,8 +42,7 @@ QStringList Columns(const TemporaryStore& temporary, const QString& table) {
     auto query = connection->Prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
     query->Bind(1, table);
     QStringList columns;
-    while (query->Step())
-        columns << query->ColumnText(0);
+    while (query->Step()) columns << query->ColumnText(0);
     return columns;
 }
 
@@ -122,7 +118,8 @@ TEST(TDataModuleInit, FirstRunCreatesFolderFileTablesAndBuiltInFeeds) {
     EXPECT_TRUE(store.IsConnected());
     EXPECT_THAT(store.GetFeedNames(-1), ElementsAre(Pair(1, QStringLiteral("Actualités de Corvanelle")),
                                                     Pair(2, QStringLiteral("Journal des lignées"))));
-    EXPECT_THAT(store.GetFeedURLs(1), ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
+    EXPECT_THAT(store.GetFeedURLs(1),
+                ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
     EXPECT_TRUE(BuiltInFeedURLNews().startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(BuiltInFeedURLNews().endsWith(QStringLiteral("/blog/feed/rss2")));
     EXPECT_TRUE(BuiltInFeedURLLignees().endsWith(QStringLiteral("/blog/feed/rss2")));
@@ -138,10 +135,12 @@ TEST(TDataModuleInit, SchemaHasTheTablesColumnsAndIndexesInOrder) {
               QStringList({"ID", "Title", "URL", "Description", "URLImage", "MD5", "URLID", "ToDelete", "New",
                            "DatePub"}));
     EXPECT_EQ(Columns(temporary, QStringLiteral("TabIeInfo")), QStringList({"Champs", "Donnees"}));
-    EXPECT_EQ(Names(temporary, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
-                               "ORDER BY name"),
-              QStringList({"TabIeInfo_ParChamps", "TableData_ParDelete", "TableData_ParFlux", "TableData_ParFluxDate",
-                           "TableData_ParMD5", "TableURL_ParType", "TableURL_ParURL"}));
+    EXPECT_EQ(
+        Names(temporary,
+              "SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
+              "ORDER BY name"),
+        QStringList({"TabIeInfo_ParChamps", "TableData_ParDelete", "TableData_ParFlux",
+                     "TableData_ParFluxDate", "TableData_ParMD5", "TableURL_ParType", "TableURL_ParURL"}));
     auto connection = temporary.Inspect();
     auto mode = connection->Prepare("PRAGMA journal_mode");
     ASSERT_TRUE(mode->Step());
@@ -151,7 +150,8 @@ TEST(TDataModuleInit, SchemaHasTheTablesColumnsAndIndexesInOrder) {
 TEST(TDataModuleInit, AnotherInitOnACompleteFileAddsNothing) {
     TemporaryStore temporary;
     auto first = temporary.Open();
-    const int userFeed = first->AddFeed(2, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
+    const int userFeed =
+        first->AddFeed(2, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
     const QStringList schema = Names(temporary, "SELECT sql FROM sqlite_schema ORDER BY name");
 
     auto second = temporary.Open();
@@ -257,7 +257,8 @@ TEST(TDataModuleInit, ReadOnlyFileFailsNamingTheFileAndIsLeftUnchanged) {
     TemporaryStore temporary;
     temporary.Open();
     QFile file(temporary.File());
-    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     // Root writes to files without write permission; the immutable attribute stops it too.
     ImmutableFile immutable(temporary.File());
     if (QFileInfo(temporary.File()).isWritable() && !immutable.IsSet())
@@ -308,12 +309,12 @@ TEST(TDataModuleInit, StoresStartingAtOnceOnANewFileCreateEverythingOnce) {
             }
         });
     }
-    for (auto& thread : threads)
-        thread.join();
+    for (auto& thread : threads) thread.join();
 
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2);
-    EXPECT_EQ(temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"), 3);
+    EXPECT_EQ(temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"),
+              3);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 

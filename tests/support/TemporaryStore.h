@@ -3,14 +3,13 @@
 // Store files in a temporary folder for the tests of the store and of its users.
 // Header only: include it from a test program that links the engine.
 
-#include "SqliteConnection.h"
-#include "TDataModule.h"
-
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <memory>
+
+#include "SqliteConnection.h"
+#include "TDataModule.h"
 
 class TemporaryStore {
 public:
@@ -29,7 +28,9 @@ public:
 
     // A connection of its own on the file, to look at the rows or change them behind the
     // store objects' backs.
-    std::unique_ptr<SqliteConnection> Inspect() const { return std::make_unique<SqliteConnection>(File(), false); }
+    std::unique_ptr<SqliteConnection> Inspect() const {
+        return std::make_unique<SqliteConnection>(File(), false);
+    }
 
     // The single integer that `sql` yields on the file (a count, say).
     int Count(const char* sql) const {

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+// A private X session for tests that must see real windows: Xvfb on a free display number
+// (chosen by the server, -displayfd), reachable only with the cookie of its own authority
+// file (written with xauth), and trayer as the tray host. The programs started on it get
+// their own HOME, XDG_RUNTIME_DIR, XDG_DATA_HOME, XDG_CONFIG_HOME and XDG_CACHE_HOME in a
+// temporary folder, so that a test never touches the real user's files or another test's
+// session. Everything is stopped by the destructor.
+//
+// The constructor raises std::runtime_error with the reason when Xvfb, xauth or trayer is
+// missing or does not come up: scripts/install-deps installs them.
+class XvfbSession {
+public:
+    XvfbSession();
+    ~XvfbSession();
+    XvfbSession(const XvfbSession&) = delete;
+    XvfbSession& operator=(const XvfbSession&) = delete;
+
+    // ":N".
+    QString Display() const { return display; }
+    // The environment of a program run on this session (QT_QPA_PLATFORM is xcb, no D-Bus
+    // session: the tray is the X one of trayer).
+    QProcessEnvironment Environment() const { return environment; }
+    // HOME, XDG_RUNTIME_DIR, XDG_DATA_HOME, XDG_CONFIG_HOME or XDG_CACHE_HOME of that environment.
+    QString Folder(const QString& variable) const { return environment.value(variable); }
+
+    // Runs an X client (xdotool, xwininfo, xprop...) on the display and returns its standard
+    // output; exitCode receives its exit code (-1 when it did not end within timeoutMs).
+    QString Run(const QString& program, const QStringList& arguments, int* exitCode = nullptr,
+                int timeoutMs = 10000) const;
+
+    // The X window ids (decimal) of the windows that xdotool search finds with these arguments.
+    QStringList Search(const QStringList& arguments) const;
+
+    // The id of the window of the given class embedded in the tray, or empty text.
+    QString TrayIconWindow(const QString& windowClass) const;
+
+    // x, y, width and height of a window on the screen, or an empty list.
+    QList<int> Geometry(const QString& window) const;
+
+    // Polls condition every 10 ms until it holds or timeoutMs have passed.
+    static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+
+private:
+    void StartServer();
+    void StartTrayHost();
+    void PrepareUserFolders();
+
+    QTemporaryDir folder;
+    QString authorityFile;
+    QString display;
+    QProcessEnvironment environment;
+    std::unique_ptr<QProcess> server;
+    std::unique_ptr<QProcess> trayHost;
+};
+
+// Finds a program on PATH; raises std::runtime_error naming it when it is missing.
+QString RequireProgram(const QString& name);
