@@ -5,11 +5,13 @@
 
 #include <exception>
 #include <iterator>
+#include <optional>
 
 namespace {
 
 // The values of one item while its children are read; for each, the last child in
-// document order that writes it wins.
+// document order that writes it wins. Without a date read, the item is dated by the
+// current time, taken when its record is made.
 struct ItemValues {
     QString title;
     QString identity;
@@ -17,7 +19,7 @@ struct ItemValues {
     QString link;
     QString image;
     QString permaLink;
-    TDateTime date;
+    std::optional<TDateTime> date;
 };
 
 using ItemRule = void (*)(const XmlNode& child, ItemValues& values);
@@ -82,13 +84,27 @@ const NameToken nameTokens[] = {
     {QLatin1String("MEDIA"), ReadImage},         {QLatin1String("THUMBNAIL"), ReadImage},
 };
 
-ItemRule RuleForName(const QString& name) {
-    const QString upperName = name.toUpper();
+ItemRule RuleForUpperName(const QString& upperName) {
     for (const NameToken& entry : nameTokens) {
         if (upperName.contains(entry.token))
             return entry.rule;
     }
     return nullptr;
+}
+
+// Most names are ASCII: they are upper-cased into a buffer on the stack.
+ItemRule RuleForName(const QString& name) {
+    constexpr qsizetype bufferSize = 64;
+    if (name.size() > bufferSize)
+        return RuleForUpperName(name.toUpper());
+    char16_t upper[bufferSize];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i].unicode();
+        if (unit >= 0x80)
+            return RuleForUpperName(name.toUpper());
+        upper[i] = unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+    }
+    return RuleForUpperName(QString::fromRawData(reinterpret_cast<const QChar*>(upper), name.size()));
 }
 
 bool IsCharacterData(const XmlNode& node) {
@@ -106,11 +122,19 @@ bool IsFeedItem(const XmlNode& node) {
     return NodeIs(node, "item") || NodeIs(node, "entry");
 }
 
+void ForEachFeedItem(const XmlNode& node, const std::function<void(const XmlNode& item)>& visit) {
+    for (XmlNode child : node.Children()) {
+        if (IsFeedItem(child))
+            visit(child);
+        else
+            ForEachFeedItem(child, visit);
+    }
+}
+
 std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item) {
     if (!IsFeedItem(item))
         return nullptr;
     ItemValues values;
-    values.date = Now();
     for (XmlNode child : item.Children()) {
         // Text, CDATA and comment nodes carry DOM names that hold no token.
         if (IsCharacterData(child))
@@ -128,6 +152,7 @@ std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item) {
     record->SetDescription(values.description);
     record->SetTitle(values.title);
     record->SetMD5(values.identity);
-    record->SetDatePub(values.date);
+    if (values.date)
+        record->SetDatePub(*values.date);
     return record;
 }

@@ -3,6 +3,7 @@
 #include "TInfoNotification.h"
 #include "XmlDocument.h"
 
+#include <functional>
 #include <memory>
 
 // Reading one item of a feed document. RSS 2.0, RSS 1.0 and Atom share one rule set: only
@@ -14,6 +15,10 @@ bool IsFeedItem(const XmlNode& node);
 
 // Whether the node is the element `word` (lower case): its name in lower case equals it.
 bool NodeIs(const XmlNode& node, const char* word);
+
+// Calls visit for every item or entry element below node (node itself excluded), in
+// document order, at any depth; an item is handed over whole and not searched further.
+void ForEachFeedItem(const XmlNode& node, const std::function<void(const XmlNode& item)>& visit);
 
 // The notification record for an item or entry element, filled from its direct children;
 // null when the item lacks a title, an identity or a description that is not empty once

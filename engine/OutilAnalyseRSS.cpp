@@ -1,5 +1,47 @@
 #include "OutilAnalyseRSS.h"
 
+#include "HttpClient.h"
+#include "OutilHttp.h"
+#include "TDataModule.h"
+
+namespace {
+
+// The store is released whatever state it is in; a failure of the close changes nothing
+// for the analyser's owner.
+void CloseStoreQuietly(TDataModuleBDD* store) {
+    if (store == nullptr)
+        return;
+    try {
+        store->CloseDatabase();
+    } catch (const std::exception&) {
+    }
+}
+
+}  // namespace
+
+TAnalyseRSS::TAnalyseRSS(const QString& dataFolder)
+    : TempFile(dataFolder + QStringLiteral("rss") + QString::fromStdString(UniqueNameSuffix()) +
+               QStringLiteral(".xml")),
+      DataFolder(dataFolder),
+      HttpClient(std::make_unique<::HttpClient>()) {
+    HttpClient->SetHandleRedirects(true);
+    // No limit of our own on reading: the client still abandons a transfer that stalls.
+    HttpClient->SetReadTimeout(0);
+    Store = std::make_unique<TDataModuleBDD>(nullptr, DataFolder + QStringLiteral("BDD.adb"));
+    try {
+        Store->Init();
+    } catch (...) {
+        CloseStoreQuietly(Store.get());
+        throw;
+    }
+}
+
+TAnalyseRSS::~TAnalyseRSS() {
+    HttpClient.reset();
+    CloseStoreQuietly(Store.get());
+    Store.reset();
+}
+
 void TAnalyseRSS::ClearNotifications() {
     Notifications.clear();
 }

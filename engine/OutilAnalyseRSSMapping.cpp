@@ -22,14 +22,11 @@ void TAnalyseRSS::AnalyseChannel(const XmlNode& node) {
     }
 }
 
+// The sum of the item mappings, which is 0 for every document since AnalyseItem always
+// reports false.
 int TAnalyseRSS::AnalyseItems(const XmlNode& node) {
     int sum = 0;
-    for (XmlNode child : node.Children()) {
-        if (IsFeedItem(child))
-            sum += AnalyseItem(child) ? 1 : 0;
-        else
-            sum += AnalyseItems(child);
-    }
+    ForEachFeedItem(node, [this, &sum](const XmlNode& item) { sum += AnalyseItem(item) ? 1 : 0; });
     return sum;
 }
 

@@ -9,19 +9,25 @@
 namespace {
 
 // A notation of a date text and the strptime format that reads it, tried in this order.
+// A text shorter than the shortest match, or without one of the literal characters that
+// every match holds, cannot hold the notation: the search is skipped then, and the result
+// is the same.
 struct DateNotation {
     const wchar_t* pattern;
     const char* format;
+    qsizetype shortestMatch;
+    const char16_t* literals;
 };
 
 // The fourth format writes " - " where the text has a dash between blanks: a blank of a
 // strptime format takes any white space, so hour and minute after the dash are read.
 constexpr DateNotation dateNotations[] = {
-    {LR"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z"},
+    {LR"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z",
+     29, u"-T:+"},
     {LR"([a-zA-Z]{3},\s[0-9]{2}\s[a-zA-Z]{3}\s[0-9]{4}\s[0-9]{2}:[0-9]{2}:[0-9]{2}\s\+[0-9]{4})",
-     "%a, %d %b %Y %H:%M:%S%z"},
-    {LR"([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})", "%d/%m/%Y %H:%M:%S"},
-    {LR"([a-zA-Z]{3}\s[0-9]{2}/[0-9]{2}/[0-9]{4}\s-\s[0-9]{2}:[0-9]{2})", "%a %d/%m/%Y - %H:%M"},
+     "%a, %d %b %Y %H:%M:%S%z", 31, u",:+"},
+    {LR"([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})", "%d/%m/%Y %H:%M:%S", 19, u"/ :"},
+    {LR"([a-zA-Z]{3}\s[0-9]{2}/[0-9]{2}/[0-9]{4}\s-\s[0-9]{2}:[0-9]{2})", "%a %d/%m/%Y - %H:%M", 22, u"/-:"},
 };
 constexpr std::size_t notationCount = std::size(dateNotations);
 // The RSS notation reads a text in which no notation is found.
@@ -88,10 +94,37 @@ locale_t SharedCLocale() {
     return locale.Get();
 }
 
+bool MayHold(const QString& text, const DateNotation& notation) {
+    if (text.size() < notation.shortestMatch)
+        return false;
+    for (const char16_t* literal = notation.literals; *literal; ++literal) {
+        if (!text.contains(QChar(*literal)))
+            return false;
+    }
+    return true;
+}
+
+bool LaterMayHold(const QString& text, std::size_t index) {
+    for (std::size_t later = index + 1; later < notationCount; ++later) {
+        if (MayHold(text, dateNotations[later]))
+            return true;
+    }
+    return false;
+}
+
+// The first notation found selects its format; none found selects the RSS format. So when
+// no later notation can be found, the RSS notation gives the RSS format found or not, and
+// its search is skipped.
 std::size_t SelectNotation(const QString& text) {
-    const std::wstring wide = text.toStdWString();
     const DatePatterns& shared = SharedDatePatterns();
+    std::wstring wide;
     for (std::size_t index = 0; index < notationCount; ++index) {
+        if (!MayHold(text, dateNotations[index]))
+            continue;
+        if (index == fallbackNotation && !LaterMayHold(text, index))
+            return fallbackNotation;
+        if (wide.empty())
+            wide = text.toStdWString();
         if (shared.patterns[index].IsFoundIn(wide))
             return index;
     }
@@ -111,14 +144,13 @@ bool MatchRegex(const QString& text, const QString& pattern) {
 }
 
 TDateTime GetDateFromString(const QString& text) {
-    const TDateTime now = Now();
     const char* format = dateNotations[SelectNotation(text)].format;
     const QByteArray bytes = text.toUtf8();
     std::tm fields{};
     // The reading stops at the first character that does not fit; what was read stays.
     strptime_l(bytes.constData(), format, &fields, SharedCLocale());
     if (fields.tm_mday == 0)
-        return now;
+        return Now();
     const TDateTime date = EncodeDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
     const TDateTime time = EncodeTime(static_cast<unsigned short>(fields.tm_hour),
                                       static_cast<unsigned short>(fields.tm_min),

@@ -35,7 +35,8 @@ public:
     void CreateTableURL();
     void CreateTableData();
     void OpenDatabase();
-    // Releases the file. Its user calls it before deleting the object.
+    // Releases the file. Its user calls it before deleting the object; the destructor
+    // releases it too when it is still open.
     void CloseDatabase();
     bool IsConnected() const;
 
@@ -71,7 +72,9 @@ public:
     // Commit() ends it and raises when that fails; when it ends otherwise (an exception
     // leaves the feed's turn) the writes made so far are committed all the same, so what was
     // stored before a failure stays stored. When the store already has an open transaction,
-    // it joins that one and commits nothing itself.
+    // it joins that one and commits nothing itself. It must end before CloseDatabase; a
+    // failure of the commit made at its end is shown through ShowMessage. Other store
+    // objects see the writes once it is committed; their reads are never blocked by it.
     //     TDataModuleBDD::FeedWriteTransaction transaction(*Store);
     //     ... StoreItem for each item, DeleteFlaggedItems ...
     //     transaction.Commit();

@@ -2,7 +2,11 @@
 
 #include "Exception.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -28,8 +32,22 @@ TDateTime TDateTime::FromQDateTime(const QDateTime& dateTime) {
     return TDateTime(days + local.time().msecsSinceStartOfDay() / millisecondsPerDay);
 }
 
+// Read on every feed item, so it avoids re-reading the time zone on each call (which costs a
+// file lookup); the zone is still re-read at most once a second, so a change of the system's
+// time zone is seen at once.
 TDateTime Now() {
-    return TDateTime::FromQDateTime(QDateTime::currentDateTime());
+    static std::atomic<std::int64_t> zoneReadAt{-1};
+    timespec clock{};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    const std::int64_t second = clock.tv_sec;
+    if (zoneReadAt.exchange(second, std::memory_order_relaxed) != second)
+        tzset();
+    std::tm local{};
+    localtime_r(&clock.tv_sec, &local);
+    const double days = static_cast<double>(epoch.daysTo(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
+    const int milliseconds = ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000 +
+                             static_cast<int>(clock.tv_nsec / 1000000);
+    return TDateTime(days + milliseconds / millisecondsPerDay);
 }
 
 TDateTime EncodeDate(int year, int month, int day) {

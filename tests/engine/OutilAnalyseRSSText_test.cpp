@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace {
@@ -16,7 +17,71 @@ QString Cleaned(QString text) {
     return text;
 }
 
+// The cleaning written step by step as plainly as possible, without regard to speed.
+QString ReferenceCleaning(QString text) {
+    for (;;) {  // 1. escaped tags
+        const qsizetype open = text.indexOf("&lt;");
+        const qsizetype close = text.indexOf("&gt;");
+        if (open < 0 || close < 0 || close < open)
+            break;
+        text.remove(open, close + 4 - open);
+    }
+    for (qsizetype i = text.indexOf("\r\n"); i >= 0; i = text.indexOf("\r\n", i + 1)) {  // 2. CR LF
+        qsizetype end = i + 2;
+        while (end < text.size() && (text[end] == u'\r' || text[end] == u'\n'))
+            ++end;
+        text.replace(i, end - i, "\r");
+    }
+    while (text.contains("\n\n"))  // 3. LF runs
+        text.replace("\n\n", "\n");
+    text = TAnalyseRSS::ReplaceChar(text, u'\n', u' ');
+    while (text.contains("\t\t"))  // 4. tabs
+        text.replace("\t\t", "\t");
+    while (text.contains("  "))  // 5. spaces
+        text.replace("  ", " ");
+    text.replace("\r ", "\r");  // 6. space after CR
+    for (qsizetype i = text.indexOf("nbsp;"); i >= 0; i = text.indexOf("nbsp;"))  // 7. nbsp
+        text.remove(qMax<qsizetype>(0, i - 1), i == 0 ? 5 : 6);
+    while (!text.isEmpty() && text[0] != u'<' && !QChar::isLetter(text.toUcs4().first()) &&
+           !QChar::isDigit(text.toUcs4().first()))  // 8. leading characters
+        text.remove(0, 1);
+    for (qsizetype i = 0; i < text.size() - 1;) {  // 9. tags
+        if (text[i] != u'<') {
+            ++i;
+            continue;
+        }
+        const qsizetype close = text.indexOf(u'>', i + 1);
+        text.remove(i, close < 0 ? text.size() - i : close + 1 - i);
+    }
+    text.remove(u'\t').remove(u'\n').remove(u'\r');  // 10. control characters
+    if (text.size() >= 350) {  // 11. cut
+        const qsizetype space = text.indexOf(u' ', 196);
+        if (space >= 0 && space < text.size() - 1)
+            text = text.left(space + 1) + "...";
+    }
+    return text;
+}
+
 }  // namespace
+
+// Random texts made of the pieces that the steps act on, their joins included.
+TEST(DescriptionCleaning, AgreesWithTheStepByStepCleaningOnRandomTexts) {
+    const std::vector<QString> pieces = {"&lt;", "&gt;", "&l", "t;", "&", "nbsp;", "\r", "\n", "\t", " ",
+                                         "<",    ">",    "a",  "É", "1", "\u201C", "p", "g", ".", "b>",
+                                         QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U00020000")};
+    std::mt19937 generator(20260105);
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> size(0, 120);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int count = size(generator); count > 0; --count)
+            text += pieces[pick(generator)];
+        if (round % 50 == 0)
+            text += QString(400, u'x') + " y z";
+        const QString expected = ReferenceCleaning(text);
+        ASSERT_EQ(Cleaned(text), expected) << text.toStdString();
+    }
+}
 
 TEST(DescriptionCleaning, ReducesHtmlToOneLineOfText) {
     const std::vector<CleaningCase> cases = {

@@ -49,6 +49,10 @@ TEST(OutilGestionRegexDate, ReadsTheClockTimeOfEachNotation) {
         // Weekday, day-first date, a dash between blanks, hour and minute.
         {"Mon 05/01/2026 - 10:20", At(2026, 1, 5, 10, 20, 0)},
         {"Mon 05/01/2026\t-\t10:20", At(2026, 1, 5, 10, 20, 0)},
+        // The first notation found decides, wherever later ones stand.
+        {"Mon, 05 Jan 2026 10:20:30 +0100 (05/01/2026 10:20:30)", At(2026, 1, 5, 10, 20, 30)},
+        {"05/01/2026 10:20:30, Mon 06/01/2026 - 11:22", At(2026, 1, 5, 10, 20, 30)},
+        {"Mon 05/01/2026 - 10:20, 2026-01-05T10:20:30", At(2026, 1, 5, 10, 20, 0)},
         // A month that is no English name: the day alone is read.
         {"Mon, 05 Jav 2026 10:20:30 +0100", At(1900, 1, 5, 0, 0, 0)},
     };
@@ -63,6 +67,8 @@ TEST(OutilGestionRegexDate, GivesTheCurrentTimeWhenNoDayIsRead) {
         "2026-01-05T10:20:30+01:00",
         "lun 05/01/2026 - 10:20",
         "Publié le 05/01/2026 10:20:30",
+        "Mon, 5 Jan 2026 10:20:30 +0100 / 06/01/2026 10:20:30",  // the numeric notation is found
+        "Posted Mon 05/01/2026 - 10:20",
         "hier",
     };
     for (const char* text : texts) {

@@ -1,5 +1,7 @@
 #include "MessageBoxUpdatePrompt.h"
 
+#include "WidgetTestApplication.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -10,14 +12,6 @@
 #include <functional>
 
 namespace {
-
-QApplication& Application() {
-    static int argc = 1;
-    static char name[] = "launcher_MessageBoxUpdatePrompt_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // Runs the check on the message box as soon as it is shown, then presses the button.
 void AnswerNextMessageBox(std::function<void(QMessageBox&)> check, QMessageBox::StandardButton button) {
@@ -30,7 +24,7 @@ void AnswerNextMessageBox(std::function<void(QMessageBox&)> check, QMessageBox::
 }
 
 TEST(MessageBoxUpdatePrompt, AsksToCloseTheNotifierWithRetryAndCancel) {
-    Application();
+    WidgetTestApplication();
     MessageBoxUpdatePrompt prompt;
     const auto check = [](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Mise à jour"));
@@ -45,7 +39,7 @@ TEST(MessageBoxUpdatePrompt, AsksToCloseTheNotifierWithRetryAndCancel) {
 }
 
 TEST(MessageBoxUpdatePrompt, ShowsTheMessageOfAFailure) {
-    Application();
+    WidgetTestApplication();
     MessageBoxUpdatePrompt prompt;
     AnswerNextMessageBox([](QMessageBox& box) { EXPECT_EQ(box.text(), QStringLiteral("Échec de la lecture")); },
                          QMessageBox::Ok);

@@ -4,6 +4,7 @@
 #include "InstallerSigner.h"
 #include "ProcessList.h"
 #include "RecordingInstaller.h"
+#include "WidgetTestApplication.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,13 +21,6 @@
 #include <memory>
 
 namespace {
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "launcher_UpdateLauncher_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
 
 // A running program standing in for the notifier: a copy of sleep under a name of our own,
 // unique so that tests running side by side never see each other's.
@@ -73,7 +67,7 @@ public:
 class UpdateLauncherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
+        WidgetTestApplication();
         ASSERT_TRUE(folder.isValid());
         installer = std::make_unique<RecordingInstaller>(folder.filePath(QStringLiteral("update.exe")));
         signer.SignFile(installer->Path());

@@ -1,0 +1,76 @@
+#include "TThreadUpdate.h"
+
+#include "Exception.h"
+#include "HttpClient.h"
+#include "InstallerSignature.h"
+#include "OutilHttp.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor) {
+    HttpClient client;
+    client.SetCaFile(caFile);
+    QByteArray content;
+    HttpRequest(address.toStdString(), content, nullptr, false, waitCursor, &client);
+    return content;
+}
+
+// Creates or replaces the file with the content; raises when it cannot be written.
+void SaveFile(const QString& path, const QByteArray& content) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot write the update file %1: %2").arg(path, file.errorString()));
+}
+
+// Four numeric parts throughout. The comparison of two versions stops at the first part
+// that differs, so "7.0.0.0\r" would pass as newer than 6.3.0.0 without this test.
+bool IsWellFormedVersion(const QString& version) {
+    return CompareVersions(version, version) == 0;
+}
+
+}  // namespace
+
+TThreadUpdate::TThreadUpdate(bool CreateSuspended, QString updateFile, UpdateSource updateSource)
+    : TThread(CreateSuspended), UpdateFile(std::move(updateFile)), source(std::move(updateSource)) {}
+
+QString TThreadUpdate::SignatureFile(const QString& installerPath) {
+    return installerPath + QStringLiteral(".sig");
+}
+
+void TThreadUpdate::Execute() {
+    NameThread("Thread de mise à jour");
+    const QString latestVersion = LatestVersion();
+    const QString ownVersion = OwnVersion();
+    DeleteInstaller();
+    if (IsWellFormedVersion(latestVersion) && CompareVersions(latestVersion, ownVersion) > 0)
+        DownloadInstaller();
+}
+
+// Line feeds of the version file are ignored; anything else, carriage returns included, stays.
+QString TThreadUpdate::LatestVersion() const {
+    QByteArray text = Fetch(source.VersionFileAddress(), source.CaFile, true);
+    text.replace('\n', QByteArray());
+    return QString::fromUtf8(text);
+}
+
+QString TThreadUpdate::OwnVersion() const {
+    return QString::fromStdString(GetFileVersion(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+void TThreadUpdate::DeleteInstaller() const {
+    QFile::remove(UpdateFile);
+    QFile::remove(SignatureFile(UpdateFile));
+}
+
+// Saves the signature, then the installer, and keeps them only when the signature verifies:
+// a failure on the way never leaves an installer without its signature.
+void TThreadUpdate::DownloadInstaller() const {
+    SaveFile(SignatureFile(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false));
+    SaveFile(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false));
+    if (!VerifyInstallerSignature(UpdateFile, source.PublicKey))
+        DeleteInstaller();
+}

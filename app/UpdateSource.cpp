@@ -1,0 +1,27 @@
+#include "UpdateSource.h"
+
+#include "InstallerSignature.h"
+
+#ifndef CORVANELLE_UPDATE_SERVER
+#error "CORVANELLE_UPDATE_SERVER must be defined by the build"
+#endif
+
+QString UpdateSource::BuiltInServerAddress() {
+    return QStringLiteral(CORVANELLE_UPDATE_SERVER);
+}
+
+QByteArray UpdateSource::BuiltInPublicKey() {
+    return BuiltInInstallerPublicKey();
+}
+
+QString UpdateSource::VersionFileAddress() const {
+    return ServerAddress + QLatin1String(FolderPath) + QStringLiteral("update.dat");
+}
+
+QString UpdateSource::InstallerAddress() const {
+    return ServerAddress + QLatin1String(FolderPath) + QStringLiteral("update.exe");
+}
+
+QString UpdateSource::SignatureAddress() const {
+    return InstallerAddress() + QStringLiteral(".sig");
+}

@@ -1,0 +1,228 @@
+#include "UpdateCheck.h"
+
+#include "FileContent.h"
+#include "InstallerSigner.h"
+#include "LoopbackServer.h"
+#include "MessageRecorder.h"
+#include "RecordingInstaller.h"
+#include "WidgetTestApplication.h"
+#include "TInfoNotification.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string VersionFile = "/pub/Notifications/Corvanelle/update.dat";
+const std::string InstallerFile = "/pub/Notifications/Corvanelle/update.exe";
+const std::string SignatureFile = "/pub/Notifications/Corvanelle/update.exe.sig";
+
+// This test program carries the notifier's version block, as the notifier does.
+const QByteArray NotifierVersion = QByteArrayLiteral("6.3.0.0");
+
+// The update server over HTTPS on 127.0.0.1: it serves the files it holds and answers 404
+// for the others. Files are set before Start.
+class UpdateServer {
+public:
+    UpdateServer() : loopback(LoopbackServer::Transport::SelfSignedTls) {
+        loopback.Server().Get(R"(/pub/Notifications/Corvanelle/.*)",
+                              [this](const httplib::Request& request, httplib::Response& response) {
+                                  const auto file = files.find(request.path);
+                                  if (file == files.end())
+                                      response.status = 404;
+                                  else
+                                      response.set_content(file->second.toStdString(), "application/octet-stream");
+                              });
+    }
+
+    std::map<std::string, QByteArray> files;
+    LoopbackServer loopback;
+};
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { WidgetTestApplication(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(dataFolder.isValid());
+        timer.setInterval(86400000);
+        button.setVisible(false);
+    }
+
+    std::unique_ptr<UpdateCheck> MakeCheck() {
+        UpdateSource source;
+        source.ServerAddress = server->loopback.Url("");
+        source.CaFile = server->loopback.CertificateFile();
+        source.PublicKey = signer.PublicKey();
+        return std::make_unique<UpdateCheck>(
+            timer, button,
+            [this](std::unique_ptr<TInfoNotification> notice) { notices.push_back(std::move(notice)); }, source);
+    }
+
+    // Publishes an installer and, when a signer is given, its signature.
+    void PublishInstaller(const QByteArray& content, const InstallerSigner* signedBy) {
+        server->files[InstallerFile] = content;
+        if (signedBy)
+            server->files[SignatureFile] = signedBy->Sign(content);
+    }
+
+    // Runs one check the way the main window does and waits for its end handler.
+    void RunCheck() {
+        server->loopback.Start();
+        const std::unique_ptr<UpdateCheck> check = MakeCheck();
+        bool ended = false;
+        check->Start(installerPath, &context, [&] {
+            check->Finish(installerPath);
+            ended = true;
+        });
+        EXPECT_FALSE(timer.isActive()) << "the timer is off while a check runs";
+        const QDeadlineTimer deadline(30000);
+        while (!ended && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(ended);
+    }
+
+    std::vector<std::string> Fetched() const { return server->loopback.Requests(); }
+
+    void ExpectNothingOffered() const {
+        EXPECT_FALSE(QFile::exists(installerPath));
+        EXPECT_FALSE(QFile::exists(installerPath + QStringLiteral(".sig")));
+        EXPECT_TRUE(button.isHidden());
+        EXPECT_TRUE(timer.isActive()) << "the next check is a day later";
+        EXPECT_TRUE(notices.empty());
+    }
+
+    QTemporaryDir dataFolder;
+    // As the main window builds it, from the data folder with its trailing separator.
+    QString installerPath = UpdateCheck::InstallerPath(dataFolder.path() + QStringLiteral("/"));
+    InstallerSigner signer;
+    std::unique_ptr<UpdateServer> server = std::make_unique<UpdateServer>();
+    QTimer timer;
+    // The button lives in a window that stays hidden, like the main window's.
+    QWidget window;
+    QWidget button{&window};
+    QObject context;
+    std::vector<std::unique_ptr<TInfoNotification>> notices;
+};
+
+TEST_F(UpdateCheckTest, TheInstallerPathHasTheDoubledSeparator) {
+    EXPECT_EQ(UpdateCheck::InstallerPath(QStringLiteral("/home/u/.local/share/NotificationsCorvanelle/")),
+              QStringLiteral("/home/u/.local/share/NotificationsCorvanelle//update.exe"));
+}
+
+TEST_F(UpdateCheckTest, TheSameVersionDownloadsNothingAndDeletesALeftoverInstaller) {
+    WriteFileContent(installerPath, QByteArrayLiteral("left from an earlier run"));
+    server->files[VersionFile] = NotifierVersion + "\n";
+    PublishInstaller(RecordingInstaller::Script(), &signer);
+    RunCheck();
+    EXPECT_EQ(Fetched(), std::vector<std::string>({"GET " + VersionFile}));
+    ExpectNothingOffered();
+}
+
+TEST_F(UpdateCheckTest, ANewerVersionDownloadsTheSignedInstallerAndOffersIt) {
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    PublishInstaller(RecordingInstaller::Script(), &signer);
+    RunCheck();
+    const std::vector<std::string> fetched = Fetched();
+    EXPECT_EQ(fetched.front(), "GET " + VersionFile);
+    EXPECT_NE(std::find(fetched.begin(), fetched.end(), "GET " + InstallerFile), fetched.end());
+    EXPECT_NE(std::find(fetched.begin(), fetched.end(), "GET " + SignatureFile), fetched.end());
+    EXPECT_EQ(ReadFileContent(installerPath), RecordingInstaller::Script());
+    EXPECT_FALSE(button.isHidden());
+    EXPECT_FALSE(timer.isActive()) << "no further check in this run";
+    ASSERT_EQ(notices.size(), 1u);
+    const TInfoNotification& notice = *notices.front();
+    EXPECT_EQ(notice.GetTitle(), QStringLiteral("Mise à jour"));
+    EXPECT_EQ(notice.GetDescription(), QStringLiteral("Une nouvelle mise à jour est disponible"));
+    EXPECT_EQ(notice.GetURL(), QStringLiteral("Update"));
+    EXPECT_EQ(notice.GetID(), -2);
+    EXPECT_EQ(notice.GetMD5(), installerPath);
+    EXPECT_EQ(notice.GetNew(), -1);
+    EXPECT_TRUE(notice.GetDomain().isEmpty());
+    EXPECT_TRUE(notice.GetURLImage().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, AMalformedOrMissingVersionDownloadsNothing) {
+    const struct {
+        const char* what;
+        std::optional<QByteArray> versionFile;
+    } cases[] = {
+        {"carriage return before the line feed", QByteArrayLiteral("7.0.0.0\r\n")},
+        {"three parts", QByteArrayLiteral("7.0.0\n")},
+        {"no version file", std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        server = std::make_unique<UpdateServer>();
+        if (testCase.versionFile)
+            server->files[VersionFile] = *testCase.versionFile;
+        PublishInstaller(RecordingInstaller::Script(), &signer);
+        RunCheck();
+        for (const std::string& request : Fetched())
+            EXPECT_EQ(request, "GET " + VersionFile);
+        ExpectNothingOffered();
+    }
+}
+
+TEST_F(UpdateCheckTest, AnInstallerWithABadOrMissingSignatureIsDeletedAndNotOffered) {
+    const InstallerSigner otherSigner;
+    for (const InstallerSigner* signedBy : {&otherSigner, static_cast<const InstallerSigner*>(nullptr)}) {
+        SCOPED_TRACE(signedBy ? "signed with another key" : "no signature");
+        server = std::make_unique<UpdateServer>();
+        server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+        PublishInstaller(RecordingInstaller::Script(), signedBy);
+        RunCheck();
+        ExpectNothingOffered();
+    }
+}
+
+TEST_F(UpdateCheckTest, AnInstallerThatCannotBeSavedEndsTheCheckQuietly) {
+    installerPath = UpdateCheck::InstallerPath(dataFolder.filePath(QStringLiteral("absent/")));
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    PublishInstaller(RecordingInstaller::Script(), &signer);
+    RunCheck();
+    ExpectNothingOffered();
+}
+
+TEST_F(UpdateCheckTest, TheButtonStartsAVerifiedInstallerSilentlyIntoTheFolder) {
+    MessageRecorder messages;
+    RecordingInstaller installer(installerPath);
+    signer.SignFile(installerPath);
+    button.setVisible(true);
+    EXPECT_TRUE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+    ASSERT_TRUE(installer.WaitUntilRun());
+    EXPECT_EQ(installer.Arguments(), QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=/opt/corvanelle")}));
+    EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {
+    MessageRecorder messages;
+    const std::unique_ptr<UpdateCheck> check = MakeCheck();
+    button.setVisible(true);
+    EXPECT_FALSE(check->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+    EXPECT_TRUE(button.isHidden());
+
+    RecordingInstaller installer(installerPath);
+    signer.SignFile(installerPath);
+    WriteFileContent(installerPath, RecordingInstaller::Script() + "echo changed after signing\n");
+    button.setVisible(true);
+    EXPECT_FALSE(check->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+    EXPECT_TRUE(button.isHidden());
+    EXPECT_FALSE(QFile::exists(installerPath)) << "an installer that fails the check is deleted";
+    EXPECT_FALSE(installer.WaitUntilRun(1000));
+    EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo"), QStringLiteral("Aucune maj dispo")}));
+}
+
+}  // namespace
