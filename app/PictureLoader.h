@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
-
 #include <functional>
 
 // Loads the picture of a notification without ever blocking the main thread: the bytes are

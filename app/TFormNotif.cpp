@@ -1,13 +1,5 @@
 #include "TFormNotif.h"
 
-#include "InstallerSignature.h"
-#include "NotifierIcons.h"
-#include "OutilHttp.h"
-#include "PictureLoader.h"
-#include "ProcessStarter.h"
-#include "UrlOpener.h"
-#include "kqzDialogsMolv.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -17,8 +9,16 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
-
 #include <algorithm>
+
+#include "InstallerSignature.h"
+#include "NotifierIcons.h"
+#include "OutilHttp.h"
+#include "PictureLoader.h"
+#include "ProcessStarter.h"
+#include "UpdateCheck.h"
+#include "UrlOpener.h"
+#include "kqzDialogsMolv.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ void TFormNotif::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect workArea = screen->availableGeometry();
         const QSize outer = frameGeometry().size();
-        move(workArea.x() + workArea.width() - outer.width(), workArea.y() + workArea.height() - outer.height());
+        move(workArea.x() + workArea.width() - outer.width(),
+             workArea.y() + workArea.height() - outer.height());
     }
     if (Tag == -1 && !Notifications.empty())
         Display(Notifications.front().get());
@@ -164,8 +165,9 @@ void TFormNotif::BtGoToClick() {
 }
 
 void TFormNotif::StartUpdate() {
-    const QString installerPath = GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
-                                  QStringLiteral("/NotificationsCorvanelle/") + QStringLiteral("/update.exe");
+    const QString installerPath =
+        UpdateCheck::InstallerPath(GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
+                                   QStringLiteral("/NotificationsCorvanelle/"));
     if (!IsUpdateNewer(installerPath)) {
         hide();
         return;

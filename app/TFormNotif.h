@@ -1,14 +1,13 @@
 #pragma once
 
-#include "TInfoNotification.h"
-
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QWidget>
-
 #include <list>
 #include <memory>
+
+#include "TInfoNotification.h"
 
 class PictureLoader;
 class QFrame;

@@ -1,13 +1,13 @@
 // The components of the pop-up window: sizes, places, fonts and colours.
-#include "GlowButtonStyle.h"
-#include "NotifierIcons.h"
-#include "TFormNotif.h"
-
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "GlowButtonStyle.h"
+#include "NotifierIcons.h"
+#include "TFormNotif.h"
 
 namespace {
 
@@ -59,7 +59,8 @@ void TFormNotif::CreateComponents() {
     setObjectName(QStringLiteral("FormNotif"));
     setWindowTitle(QStringLiteral("Notifications de Corvanelle"));
     setWindowIcon(NotifierIcon(NotifierImages::ProgramIcon));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(WindowWidth, WindowHeight);
     setFont(TahomaFont(11));

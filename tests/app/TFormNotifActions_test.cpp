@@ -1,7 +1,3 @@
-#include "InstallerSigner.h"
-#include "LoopbackServer.h"
-#include "PopupFixture.h"
-
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -9,8 +5,11 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QToolButton>
-
 #include <future>
+
+#include "InstallerSigner.h"
+#include "LoopbackServer.h"
+#include "PopupFixture.h"
 
 namespace {
 
@@ -19,10 +18,10 @@ protected:
     void SetUp() override {
         PopupFixture::SetUp();
         form->SetInstallerPublicKey(signer.PublicKey());
-        QObject::connect(form.get(), &TFormNotif::OnRead, [this] { events << "read " + QString::number(form->GetTag()); });
-        QObject::connect(form.get(), &TFormNotif::OnQuit, [this] {
-            events << "quit, " + QString::number(started.size()) + " started";
-        });
+        QObject::connect(form.get(), &TFormNotif::OnRead,
+                         [this] { events << "read " + QString::number(form->GetTag()); });
+        QObject::connect(form.get(), &TFormNotif::OnQuit,
+                         [this] { events << "quit, " + QString::number(started.size()) + " started"; });
     }
 
     void ShowUpdateNotice() {
@@ -212,8 +211,7 @@ TEST_F(TFormNotifActionsTest, FailedPictureLeavesThePlaceholder) {
     form->PictureLoading->SetFetcher(nullptr);  // the real client
     const QString addresses[] = {server.Url("/missing.png"), server.Url("/not-a-picture"),
                                  "file:///usr/share/pixmaps/debian-logo.png", server.Url("/picture.png")};
-    for (int id = 1; id <= 4; ++id)
-        form->AddNotification(Record(id, addresses[id - 1]));
+    for (int id = 1; id <= 4; ++id) form->AddNotification(Record(id, addresses[id - 1]));
     for (int id = 1; id <= 4; ++id) {
         SCOPED_TRACE(id);
         if (id == 1)

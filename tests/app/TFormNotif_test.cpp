@@ -1,10 +1,10 @@
-#include "PopupFixture.h"
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+
+#include "PopupFixture.h"
 
 namespace {
 
@@ -18,8 +18,8 @@ TEST_F(TFormNotifTest, StartsHiddenEmptyWithItsComponents) {
     EXPECT_EQ(form->TimerAuto->interval(), 30000);
     EXPECT_EQ(form->size(), QSize(300, 480));
     const Qt::WindowFlags flags = form->windowFlags();
-    for (Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
-                                Qt::WindowDoesNotAcceptFocus})
+    for (Qt::WindowType flag :
+         {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowDoesNotAcceptFocus})
         EXPECT_TRUE(flags.testFlag(flag)) << flag;
     EXPECT_TRUE(form->testAttribute(Qt::WA_ShowWithoutActivating));
     for (const char* name : {"BtSettings", "BtPrevious", "BtNext", "BtClose", "BtGoTo"})
@@ -31,8 +31,7 @@ TEST_F(TFormNotifTest, StartsHiddenEmptyWithItsComponents) {
 }
 
 TEST_F(TFormNotifTest, HoldsTwentyAndDropsTheOldest) {
-    for (int id = 1; id <= 21; ++id)
-        form->AddNotification(Record(id));
+    for (int id = 1; id <= 21; ++id) form->AddNotification(Record(id));
     EXPECT_EQ(form->GetCount(), 20);
     EXPECT_EQ(HeldIDs().first(), 2);
     EXPECT_EQ(HeldIDs().last(), 21);
@@ -50,8 +49,7 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
     EXPECT_EQ(form->GetNotifications().front()->GetTitle(), "Titre 1");
 
     // With 20 held the oldest still goes first, so 19 stay.
-    for (int id = 3; id <= 20; ++id)
-        form->AddNotification(Record(id));
+    for (int id = 3; id <= 20; ++id) form->AddNotification(Record(id));
     form->AddNotification(Record(5));
     EXPECT_EQ(form->GetCount(), 19);
     EXPECT_EQ(HeldIDs().first(), 2);
@@ -65,10 +63,8 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
         bool fileKept;
         int tagAfter;
     } cases[] = {
-        {Installer::Missing, false, false, 7},
-        {Installer::Older, false, false, -1},
-        {Installer::Equal, false, false, -1},
-        {Installer::Newer, true, true, 7},
+        {Installer::Missing, false, false, 7},      {Installer::Older, false, false, -1},
+        {Installer::Equal, false, false, -1},       {Installer::Newer, true, true, 7},
         {Installer::WithoutVersion, true, true, 7},
     };
     for (const auto& test : cases) {
@@ -150,8 +146,7 @@ TEST_F(TFormNotifTest, DisplayOfANoticeWhoseInstallerWentMissingDiscardsIt) {
 }
 
 TEST_F(TFormNotifTest, AutoAdvanceShowsEachNewRecordThenHides) {
-    for (int id = 1; id <= 3; ++id)
-        form->AddNotification(Record(id));
+    for (int id = 1; id <= 3; ++id) form->AddNotification(Record(id));
     form->ShowNext();
     for (int id = 1; id <= 3; ++id) {
         SCOPED_TRACE(id);
@@ -162,8 +157,7 @@ TEST_F(TFormNotifTest, AutoAdvanceShowsEachNewRecordThenHides) {
     }
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->TimerAuto->isActive());
-    for (const auto& record : form->GetNotifications())
-        EXPECT_EQ(record->GetNew(), 3);
+    for (const auto& record : form->GetNotifications()) EXPECT_EQ(record->GetNew(), 3);
     EXPECT_EQ(form->GetCount(), 3);
 }
 
@@ -201,8 +195,7 @@ TEST_F(TFormNotifTest, RecordDroppedByTheLimitLeavesNoNeighbours) {
     form->AddNotification(Record(1));
     form->AddNotification(Record(2));
     form->ShowNext();
-    for (int id = 3; id <= 21; ++id)
-        form->AddNotification(Record(id));
+    for (int id = 3; id <= 21; ++id) form->AddNotification(Record(id));
     ASSERT_EQ(HeldIDs().first(), 2);
     form->BtNextClick();
     form->BtPreviousClick();

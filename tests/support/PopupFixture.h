@@ -1,20 +1,20 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QList>
+#include <QtEndian>
+#include <memory>
+
 #include "FileContent.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
 #include "TFormNotif.h"
 #include "TemporaryXdgHome.h"
+#include "UpdateCheck.h"
 #include "UrlOpener.h"
 #include "WidgetTestApplication.h"
-
-#include <QDir>
-#include <QList>
-#include <QtEndian>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 // The pop-up window of a test: the running notifier is a stand-in file carrying version
 // 6.3.0.0 in a temporary program folder, the data folder is temporary, articles and
@@ -57,8 +57,19 @@ protected:
     // A file whose fixed file-information block gives version a.b.c.d.
     static void WriteVersionedFile(const QString& path, quint16 a, quint16 b, quint16 c, quint16 d) {
         QByteArray content("#! stand-in program, not ELF\n");
-        const quint32 words[13] = {0xFEEF04BD, 0x00010000, quint32(a) << 16 | b, quint32(c) << 16 | d,
-                                   quint32(a) << 16 | b, quint32(c) << 16 | d, 0x3F, 0, 0, 1, 0, 0, 0};
+        const quint32 words[13] = {0xFEEF04BD,
+                                   0x00010000,
+                                   quint32(a) << 16 | b,
+                                   quint32(c) << 16 | d,
+                                   quint32(a) << 16 | b,
+                                   quint32(c) << 16 | d,
+                                   0x3F,
+                                   0,
+                                   0,
+                                   1,
+                                   0,
+                                   0,
+                                   0};
         for (quint32 word : words) {
             const quint32 little = qToLittleEndian(word);
             content.append(reinterpret_cast<const char*>(&little), 4);
@@ -79,18 +90,10 @@ protected:
     }
 
     // The installer path as every part of the notifier builds it (with its doubled separator).
-    QString InstallerPath() const {
-        return xdg.Path() + "/data/NotificationsCorvanelle//update.exe";
-    }
+    QString InstallerPath() const { return xdg.Path() + "/data/NotificationsCorvanelle//update.exe"; }
 
     std::unique_ptr<TInfoNotification> UpdateNotice() const {
-        auto notice = std::make_unique<TInfoNotification>();
-        notice->SetTitle(QStringLiteral("Mise à jour"));
-        notice->SetDescription(QStringLiteral("Une nouvelle mise à jour est disponible"));
-        notice->SetURL(TFormNotif::UpdateLink);
-        notice->SetID(TFormNotif::UpdateNoticeID);
-        notice->SetMD5(InstallerPath());
-        return notice;
+        return UpdateCheck::MakeNotice(InstallerPath());
     }
 
     void WriteInstaller(quint16 a, quint16 b, quint16 c, quint16 d) const {
@@ -100,8 +103,7 @@ protected:
 
     QList<int> HeldIDs() const {
         QList<int> ids;
-        for (const auto& record : form->GetNotifications())
-            ids << record->GetID();
+        for (const auto& record : form->GetNotifications()) ids << record->GetID();
         return ids;
     }
 
