@@ -6,12 +6,16 @@
 #include "SingleInstanceGuard.h"
 #include "TFormMain.h"
 #include "TNotifierApplication.h"
+#include "TThread.h"
 #include "TerminationSignal.h"
 
 #include <QDebug>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 const char* const NotifierInstanceName = "Notifications de Corvanelle";
 
@@ -87,5 +91,11 @@ int NotifierMain(int& argc, char** argv) {
         ShowException(Exception(QString()));
     }
     SetMessageSink(nullptr);
+    // Workers still polling or checking are not waited for; they end with the process, and
+    // nothing that they may be using is torn down under them.
+    if (TThread::RunningCount() > 0) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
     return 0;
 }

@@ -4,7 +4,14 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <thread>
+
+namespace {
+
+std::atomic<int> runningWorkers{0};
+
+}  // namespace
 
 TThread::TThread(bool createSuspended) : mainThreadReceiver(std::make_unique<QObject>()) {
     if (!createSuspended) {
@@ -25,7 +32,15 @@ void TThread::Start() {
         throw Exception(QStringLiteral("Le thread est déjà démarré"));
     }
     started = true;
-    std::thread([this] { Run(); }).detach();
+    ++runningWorkers;
+    std::thread([this] {
+        Run();
+        --runningWorkers;
+    }).detach();
+}
+
+int TThread::RunningCount() {
+    return runningWorkers.load();
 }
 
 void TThread::NameThread(const char* name) {

@@ -37,6 +37,10 @@ public:
     void Start();
     bool Started() const { return started; }
 
+    // How many workers have been started and have not yet finished their run. A program
+    // that ends while some still run must not tear down what they may use (see NotifierMain).
+    static int RunningCount();
+
     // What escaped Execute(), or null. Kept, as nobody else would see it.
     std::exception_ptr FatalException() const { return fatalException; }
 

@@ -124,7 +124,8 @@ TEST_F(TFormMainTest, TimersRunWithTheirPeriods) {
         EXPECT_EQ(entry.timer->objectName(), QLatin1String(entry.name));
         EXPECT_EQ(entry.timer->interval(), entry.interval) << entry.name;
         // Each timer is off while the poll or check that the start began runs, and on again at its end.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); })) << entry.name;
+        // The built-in feeds' hosts do not exist: their lookup may take long on a busy resolver.
+        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); }, 90000)) << entry.name;
     }
 }
 

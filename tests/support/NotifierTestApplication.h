@@ -1,11 +1,14 @@
 #pragma once
 
 #include "TNotifierApplication.h"
+#include "TThread.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <initializer_list>
 #include <vector>
 

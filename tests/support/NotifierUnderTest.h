@@ -64,12 +64,13 @@ public:
     }
 
     // The polls of both feed groups and the update check that the start began have ended
-    // (each one's end handler switched its timer on again).
+    // (each one's end handler switched its timer on again). The built-in feeds' hosts do not
+    // exist, and their lookup may take long on a busy resolver.
     bool WaitForStartPolls() {
         return ProcessEventsUntil([this] {
             return form->TimerCorvanelle->isActive() && form->TimerAutresFlux->isActive() &&
                    form->TimerUpdate->isActive();
-        });
+        }, 90000);
     }
 
 private:
