@@ -3,6 +3,7 @@
 #include "MessageBox.h"
 #include "TFormNotif.h"
 #include "TNotifierApplication.h"
+#include "UpdateCheck.h"
 #include "kqzDialogsMolv.h"
 
 #include <QAction>
