@@ -8,9 +8,22 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <cstdlib>
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <vector>
+
+// Waits, once every test has run, for the workers that the tests started (feed polls,
+// update checks, picture loads), and lets their end events run.
+class WorkersEnd : public ::testing::Environment {
+public:
+    void TearDown() override {
+        QDeadlineTimer deadline(90000);
+        while (TThread::RunningCount() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents();
+    }
+};
 
 // The one application object of a test program of the notifier, made on first use with the
 // given command-line arguments (after the program's name) and kept until the program ends.
@@ -39,5 +52,12 @@ inline TNotifierApplication& NotifierTestApplication(std::initializer_list<const
     }();
     static int argc = static_cast<int>(argumentTexts.size());
     static TNotifierApplication application(argc, argv.data());
+    // At the end of the test program, before anything is torn down: the polls and checks that
+    // the windows under test started end, and are freed, first.
+    static const bool waitsForWorkers = [] {
+        ::testing::AddGlobalTestEnvironment(new WorkersEnd);
+        return true;
+    }();
+    (void)waitsForWorkers;
     return application;
 }
