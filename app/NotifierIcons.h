@@ -1,12 +1,31 @@
 #pragma once
 
 #include <QIcon>
+#include <QString>
 
-// Pictures drawn by the program itself, so that no image file must ship beside it.
+// The pictures compiled into the notifier (resources/resources.qrc, drawn as SVG).
+namespace NotifierImages {
+inline const QString ProgramIcon = QStringLiteral(":/images/notifier.svg");
+inline const QString DeleteCross = QStringLiteral(":/images/delete.svg");
+inline const QString Star = QStringLiteral(":/images/star.svg");
+inline const QString Close = QStringLiteral(":/images/close.svg");
+inline const QString Next = QStringLiteral(":/images/next.svg");
+inline const QString Previous = QStringLiteral(":/images/previous.svg");
+inline const QString Settings = QStringLiteral(":/images/settings.svg");
+inline const QString Placeholder = QStringLiteral(":/images/loadImage.png");
+}  // namespace NotifierImages
+
+// Registers the compiled-in pictures. The notifier's core is a static library, whose
+// resources the linker would otherwise drop; the functions below call it themselves, and
+// repeating it is harmless.
+void InitNotifierResources();
+
+// One of the pictures above as an icon.
+QIcon NotifierIcon(const QString& resource);
 
 // The program's icon and the tray icon: a gold bell on a dark rounded square.
 QIcon ProgramIcon();
-// 16 by 16: a white cross on a red disc (delete a feed).
+// 16 by 16: a red cross (delete a feed).
 QIcon DeleteSymbol();
 // 16 by 16: a yellow star (an item not read yet).
 QIcon UnreadStar();

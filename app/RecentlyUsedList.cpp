@@ -1,7 +1,5 @@
 #include "RecentlyUsedList.h"
 
-#include "XdgDirectories.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +8,8 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+
+#include "XdgDirectories.h"
 
 namespace {
 
@@ -66,13 +66,11 @@ QXmlStreamAttributes WithValues(const QXmlStreamAttributes& attributes,
     QXmlStreamAttributes changed;
     for (const QXmlStreamAttribute& attribute : attributes) {
         bool replaced = false;
-        for (const auto& [name, value] : values)
-            replaced = replaced || attribute.qualifiedName() == name;
+        for (const auto& [name, value] : values) replaced = replaced || attribute.qualifiedName() == name;
         if (!replaced)
             changed.append(attribute);
     }
-    for (const auto& [name, value] : values)
-        changed.append(name, value);
+    for (const auto& [name, value] : values) changed.append(name, value);
     return changed;
 }
 
@@ -154,9 +152,10 @@ private:
 };
 
 QByteArray EmptyList() {
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n      xmlns:bookmark=\"") +
-           bookmarkNamespace.toUtf8() + QByteArrayLiteral("\"\n      xmlns:mime=\"") + mimeNamespace.toUtf8() +
-           QByteArrayLiteral("\">\n</xbel>\n");
+    return QByteArrayLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n      xmlns:bookmark=\"") +
+           bookmarkNamespace.toUtf8() + QByteArrayLiteral("\"\n      xmlns:mime=\"") +
+           mimeNamespace.toUtf8() + QByteArrayLiteral("\">\n</xbel>\n");
 }
 
 bool WriteList(const QString& listPath, const QByteArray& content) {

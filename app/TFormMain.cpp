@@ -1,7 +1,9 @@
 #include "TFormMain.h"
 
 #include "MessageBox.h"
+#include "TFormNotif.h"
 #include "TNotifierApplication.h"
+#include "UpdateCheck.h"
 #include "kqzDialogsMolv.h"
 
 #include <QAction>
@@ -155,18 +157,9 @@ bool TFormMain::WMQueryEndSession(bool critical) {
 }
 
 // The pop-up window joins the main window here: the tray click, its settings button and the
-// shut-down. Until the pop-up window exists in the build, the main window behaves as with
-// an empty, hidden pop-up.
-#if __has_include("TFormNotif.h")
-#include "TFormNotif.h"
-#define CORVANELLE_HAS_POPUP 1
-#else
-#define CORVANELLE_HAS_POPUP 0
-#endif
-
+// shut-down. The start-up sequence may have stopped before making it: then the main window
+// behaves as with an empty, hidden pop-up.
 void TFormMain::TrayIconClick() {
-#if CORVANELLE_HAS_POPUP
-    // The start-up sequence may have stopped before making the pop-up window.
     if (FormNotif && FormNotif->isVisible()) {
         FormNotif->hide();
         return;
@@ -178,25 +171,20 @@ void TFormMain::TrayIconClick() {
     }
     if (FormNotif)
         FormNotif->hide();
-#endif
     PageControl->setCurrentWidget(TSNotif);
     show();
 }
 
 void TFormMain::NotifSettingsClick() {
-#if CORVANELLE_HAS_POPUP
     if (FormNotif)
         FormNotif->hide();
-#endif
     PageControl->setCurrentWidget(TSNotif);
     show();
 }
 
 void TFormMain::FormDestroy() {
-#if CORVANELLE_HAS_POPUP
     // The pop-up window frees the notifications it still holds.
     delete FormNotif;
     FormNotif = nullptr;
-#endif
     CloseStore();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Exception.h"
+#include "UpdateSource.h"
 
 #include <QIcon>
 #include <QList>
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QSystemTrayIcon;
@@ -20,6 +23,7 @@ class QSessionManager;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+class UpdateCheck;
 
 // The notifier's main window: two pages ("Notifications" and "Paramétrage"), the tray icon
 // and its menu, the three timers of the polls and of the update check, and the end point of
@@ -104,7 +108,10 @@ public:
 
     // Update check.
     void TimerUpdateTimer();
+    void ThreadUpdateTerminate();
     void BtUpdateClick();
+    // Where the next update checks look and what they trust (the built-in values until set).
+    void SetUpdateSource(UpdateSource source);
 
     bool IsQuitting() const { return Quitting; }
 
@@ -133,9 +140,14 @@ private:
     static QString ComputeAppDataPath();
     static QString ComputeStartupLink();
 
+    // The update check's side of this window, made on first use.
+    UpdateCheck& Updates();
+
     QString AppDataPath;
     QString StartupLink;
     bool Quitting = false;
+    UpdateSource updateSource;
+    std::unique_ptr<UpdateCheck> updateCheck;
 };
 
 // The main window; the program's entry makes and deletes it.

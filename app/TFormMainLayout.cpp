@@ -1,3 +1,4 @@
+#include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
 #include "TFormMain.h"
 
@@ -18,13 +19,6 @@
 
 namespace {
 
-// The flat button look of the window: dark text, gold when hovered or pressed.
-const char* const ButtonStyle =
-    "QToolButton { color: #2E322F; background: white; border: 1px solid #B6B6B6; border-radius: 2px;"
-    " padding: 3px 10px; }"
-    "QToolButton:hover, QToolButton:pressed { background: #D0A53D; border-color: #D0A53D; }"
-    "QToolButton:disabled { background: #F2F2F2; border-color: #B6B6B6; }";
-
 const char* const PagerStyle =
     "QTabWidget::pane { border: 0; background: white; }"
     "QTabBar::tab { height: 45px; margin-right: 10px; padding: 0 14px; background: #F2F2F2;"
@@ -43,8 +37,7 @@ QToolButton* Button(const char* name, const QString& text, QWidget* parent) {
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    button->setStyleSheet(QLatin1String(ButtonStyle));
-    button->setCursor(Qt::PointingHandCursor);
+    ApplyGlowButtonStyle(button);
     return button;
 }
 

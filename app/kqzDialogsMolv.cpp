@@ -1,15 +1,15 @@
 #include "kqzDialogsMolv.h"
 
-#include "DesktopEntry.h"
-#include "RecentlyUsedList.h"
-#include "XdgDirectories.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSaveFile>
+
+#include "DesktopEntry.h"
+#include "RecentlyUsedList.h"
+#include "XdgDirectories.h"
 
 const std::array<TSpecialFolderInfo, 33> SpecialFolders{{
     {u"Alt Startup", 29},
@@ -142,7 +142,8 @@ bool RecycleFile(const QString& fileName) {
     // file into "files/" below the current folder instead of failing.
     const QString trash = XdgDataHome() + QStringLiteral("/Trash");
     if (!QFileInfo::exists(trash) && QDir().mkpath(trash))
-        QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(trash,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
         return false;
     return QFile::moveToTrash(file.absoluteFilePath());

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "Exception.h"
-
 #include <QString>
 #include <QStringView>
-
 #include <array>
+
+#include "Exception.h"
 
 // Desktop services of the notifier: special folders chosen by an English name, shortcut
 // files (desktop entries), the trash and the user's recently used documents.

@@ -39,24 +39,27 @@ void Append(HeaderList& list, const QByteArray& line) {
     curl_slist* extended = curl_slist_append(list.get(), line.constData());
     if (extended == nullptr)
         throw Exception(QStringLiteral("Out of memory while building the request headers"));
-    list.release();
-    list.reset(extended);
+    // The list grew in place (or began): the owner keeps the first node.
+    if (!list)
+        list.reset(extended);
 }
 
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(size * count));
-    return size * count;
+    const size_t length = size * count;
+    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(length));
+    return length;
 }
 
 // Keeps only the header block of the last response of a redirect chain (or after a
 // "100 Continue").
 size_t AppendHeader(char* data, size_t size, size_t count, void* target) {
     auto* headers = static_cast<QByteArray*>(target);
-    const QByteArrayView line(data, static_cast<qsizetype>(size * count));
+    const size_t length = size * count;
+    const QByteArrayView line(data, static_cast<qsizetype>(length));
     if (line.startsWith("HTTP/"))
         headers->clear();
     headers->append(line);
-    return size * count;
+    return length;
 }
 
 QString ProgramFileName() {

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 
 // Starting another program that outlives the notifier: by its full path, with an argument

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QUrl>
-
 #include <functional>
 
 // Opening web addresses in the user's browser. Only http and https addresses are handed

@@ -1,13 +1,14 @@
 #include "RecentlyUsedList.h"
-#include "TemporaryXdgHome.h"
-#include "kqzDialogsMolv.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <gtest/gtest.h>
+#include "TemporaryXdgHome.h"
+#include "kqzDialogsMolv.h"
 
 namespace {
 
@@ -40,17 +41,21 @@ QList<Bookmark> ReadList(const QString& path) {
             continue;
         const auto attributes = reader.attributes();
         if (reader.name() == u"bookmark" && reader.namespaceUri().isEmpty())
-            bookmarks << Bookmark{attributes.value("href").toString(), attributes.value("added").toString(),
-                                  attributes.value("modified").toString(), {}, {}};
+            bookmarks << Bookmark{attributes.value("href").toString(),
+                                  attributes.value("added").toString(),
+                                  attributes.value("modified").toString(),
+                                  {},
+                                  {}};
         else if (bookmarks.isEmpty())
             continue;
         else if (reader.name() == u"mime-type" && reader.namespaceUri() == mimeNamespace)
             bookmarks.last().mimeType = attributes.value("type").toString();
         else if (reader.name() == u"application" && reader.namespaceUri() == bookmarkNamespace)
-            bookmarks.last().applications << Application{attributes.value("name").toString(),
-                                                         attributes.value("count").toInt()};
+            bookmarks.last().applications
+                << Application{attributes.value("name").toString(), attributes.value("count").toInt()};
     }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << ReadFile(path).toStdString();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n"
+                                    << ReadFile(path).toStdString();
     return bookmarks;
 }
 
@@ -63,7 +68,9 @@ protected:
         file.write("0 HEAD\n");
         return path;
     }
-    static QString Href(const QString& path) { return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); }
+    static QString Href(const QString& path) {
+        return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+    }
 
     TemporaryXdgHome xdg;
     QString list = xdg.Path() + "/data/recently-used.xbel";

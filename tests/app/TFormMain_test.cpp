@@ -2,6 +2,7 @@
 #include "NotifierTestApplication.h"
 #include "TDataModule.h"
 #include "TFormMain.h"
+#include "TFormNotif.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,10 +30,14 @@ protected:
         NotifierTestApplication();
         form = std::make_unique<TFormMain>();
         FormMain = form.get();
+        if (!FormNotif)
+            FormNotif = new TFormNotif();
     }
     void TearDown() override {
         form.reset();
         FormMain = nullptr;
+        delete FormNotif;
+        FormNotif = nullptr;
     }
 
     template <typename Widget>
@@ -148,7 +154,7 @@ TEST_F(TFormMainTest, RightClickOnTheTrayIconOpensTheMenuAtTheCursor) {
     EXPECT_FALSE(form->PopupMenu->isVisible());
 }
 
-TEST_F(TFormMainTest, TrayClickShowsTheNotificationsPage) {
+TEST_F(TFormMainTest, TrayClickWithAnEmptyPopupShowsTheNotificationsPage) {
     form->PageControl->setCurrentWidget(form->TSParam);
     emit form->TrayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(form->isVisible());
@@ -171,11 +177,56 @@ TEST_F(TFormMainTest, CloseOnlyHidesAndKeepsTheState) {
     EXPECT_EQ(form->EditNameFeed->text(), QStringLiteral("Mon flux"));
 }
 
+// A record for the pop-up window, which owns it from then on.
+std::unique_ptr<TInfoNotification> Notification(int id) {
+    auto record = std::make_unique<TInfoNotification>();
+    record->SetID(id);
+    record->SetTitle(QStringLiteral("Titre %1").arg(id));
+    return record;
+}
+
 TEST_F(TFormMainTest, SettingsButtonOfThePopupShowsTheNotificationsPage) {
+    FormNotif->AddNotification(Notification(1));
+    FormNotif->show();
     form->PageControl->setCurrentWidget(form->TSParam);
     form->NotifSettingsClick();
+    EXPECT_FALSE(FormNotif->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);
+}
+
+TEST_F(TFormMainTest, TrayClickWhileThePopupIsVisibleOnlyHidesThePopup) {
+    for (bool mainVisible : {false, true}) {
+        form->setVisible(mainVisible);
+        form->PageControl->setCurrentWidget(form->TSParam);
+        FormNotif->AddNotification(Notification(1));
+        FormNotif->show();
+        form->TrayIconClick();
+        EXPECT_FALSE(FormNotif->isVisible());
+        EXPECT_EQ(form->isVisible(), mainVisible);
+        EXPECT_EQ(form->PageControl->currentWidget(), form->TSParam);
+    }
+}
+
+TEST_F(TFormMainTest, TrayClickWithHeldNotificationsShowsThePopupAndHidesTheMainWindow) {
+    FormNotif->AddNotification(Notification(7));
+    form->show();
+    emit form->TrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(FormNotif->isVisible());
+    EXPECT_FALSE(form->isVisible());
+    // The next click hides the pop-up and leaves the main window hidden.
+    form->TrayIconClick();
+    EXPECT_FALSE(FormNotif->isVisible());
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(TFormMainTest, EndOfTheWindowFreesThePopupWithItsNotifications) {
+    for (int id = 1; id <= 3; ++id)
+        FormNotif->AddNotification(Notification(id));
+    QPointer<TFormNotif> popup = FormNotif;
+    form.reset();
+    EXPECT_TRUE(popup.isNull());
+    EXPECT_EQ(FormNotif, nullptr);
 }
 
 TEST_F(TFormMainTest, QuitClosesTheWindowAndEndsTheMessageLoopWithZero) {

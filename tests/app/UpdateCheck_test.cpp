@@ -6,6 +6,7 @@
 #include "MessageRecorder.h"
 #include "RecordingInstaller.h"
 #include "WidgetTestApplication.h"
+#include "TFormNotif.h"
 #include "TInfoNotification.h"
 
 #include <QApplication>
@@ -66,9 +67,7 @@ protected:
         source.ServerAddress = server->loopback.Url("");
         source.CaFile = server->loopback.CertificateFile();
         source.PublicKey = signer.PublicKey();
-        return std::make_unique<UpdateCheck>(
-            timer, button,
-            [this](std::unique_ptr<TInfoNotification> notice) { notices.push_back(std::move(notice)); }, source);
+        return std::make_unique<UpdateCheck>(timer, button, queueNotice, source);
     }
 
     // Publishes an installer and, when a signer is given, its signature.
@@ -115,6 +114,9 @@ protected:
     QWidget button{&window};
     QObject context;
     std::vector<std::unique_ptr<TInfoNotification>> notices;
+    UpdateCheck::NoticeSink queueNotice = [this](std::unique_ptr<TInfoNotification> notice) {
+        notices.push_back(std::move(notice));
+    };
 };
 
 TEST_F(UpdateCheckTest, TheInstallerPathHasTheDoubledSeparator) {
@@ -194,6 +196,26 @@ TEST_F(UpdateCheckTest, AnInstallerThatCannotBeSavedEndsTheCheckQuietly) {
     PublishInstaller(RecordingInstaller::Script(), &signer);
     RunCheck();
     ExpectNothingOffered();
+}
+
+// The pop-up window keeps the notice only for an installer newer than the running notifier.
+TEST_F(UpdateCheckTest, AnInstallerOfTheNotifiersOwnVersionIsDroppedAndTheButtonThenSaysSo) {
+    TFormNotif popup;
+    popup.SetExecutablePath(QCoreApplication::applicationFilePath());
+    queueNotice = [&popup](std::unique_ptr<TInfoNotification> notice) { popup.AddNotification(std::move(notice)); };
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    // This program carries the notifier's version block: it serves as an installer of that version.
+    PublishInstaller(ReadFileContent(QCoreApplication::applicationFilePath()), &signer);
+    RunCheck();
+    EXPECT_TRUE(popup.GetNotifications().empty());
+    EXPECT_FALSE(QFile::exists(installerPath));
+    EXPECT_FALSE(button.isHidden()) << "the button stays until a click finds no installer";
+    EXPECT_FALSE(timer.isActive());
+
+    MessageRecorder messages;
+    EXPECT_FALSE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+    EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo")}));
+    EXPECT_TRUE(button.isHidden());
 }
 
 TEST_F(UpdateCheckTest, TheButtonStartsAVerifiedInstallerSilentlyIntoTheFolder) {

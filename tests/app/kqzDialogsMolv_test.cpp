@@ -1,13 +1,14 @@
-#include "DesktopEntry.h"
-#include "TemporaryXdgHome.h"
 #include "kqzDialogsMolv.h"
+
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSet>
 
-#include <gtest/gtest.h>
+#include "DesktopEntry.h"
+#include "TemporaryXdgHome.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST_F(SpecialFolderTest, NamesGiveTheirCounterparts) {
         {"Cookies", ""},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(GetSpecialFolderPathMOLV(test.name, false), Under(test.expected)) << test.name.toStdString();
+        EXPECT_EQ(GetSpecialFolderPathMOLV(test.name, false), Under(test.expected))
+            << test.name.toStdString();
     EXPECT_EQ(GetSpecialFolderPathMOLV("Program_File", false), "/opt");
 }
 
@@ -90,8 +92,7 @@ TEST_F(SpecialFolderTest, CreateFlagMakesTheFolder) {
 
 TEST(SpecialFolderTable, HasThirtyThreeNamesUniqueWithoutCase) {
     QSet<QString> names;
-    for (const TSpecialFolderInfo& folder : SpecialFolders)
-        names.insert(folder.Name.toString().toUpper());
+    for (const TSpecialFolderInfo& folder : SpecialFolders) names.insert(folder.Name.toString().toUpper());
     EXPECT_EQ(names.size(), 33);
 }
 
@@ -166,10 +167,8 @@ TEST(DesktopEntry, LinkWithOnlyATarget) {
 
 TEST(DesktopEntry, PathsAndArgumentsCannotChangeTheCommand) {
     const QStringList hostile[] = {
-        {"/home/ann/Mes programmes/notifier", "--x"},
-        {"/tmp/a\"; rm -rf ~; \"b", "$(reboot)"},
-        {"/tmp/back\\slash`date`", "%u %f %%"},
-        {"/tmp/new\nline\ttab\rreturn", " leading space", ""},
+        {"/home/ann/Mes programmes/notifier", "--x"}, {"/tmp/a\"; rm -rf ~; \"b", "$(reboot)"},
+        {"/tmp/back\\slash`date`", "%u %f %%"},       {"/tmp/new\nline\ttab\rreturn", " leading space", ""},
         {"/tmp/é ü 漢字", "'single' \"double\""},
     };
     for (const QStringList& command : hostile) {

@@ -1,13 +1,13 @@
 #include "ProcessStarter.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,8 +19,7 @@ TEST(ProcessStarter, ArgumentsReachTheProgramUnchanged) {
     ASSERT_FALSE(touch.isEmpty());
     ASSERT_TRUE(StartDetachedProcess(touch, {target}));
     QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(target) && !deadline.hasExpired())
-        QThread::msleep(10);
+    while (!QFileInfo::exists(target) && !deadline.hasExpired()) QThread::msleep(10);
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/a"));
 }

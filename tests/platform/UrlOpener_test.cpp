@@ -1,8 +1,8 @@
 #include "UrlOpener.h"
 
-#include <QList>
-
 #include <gtest/gtest.h>
+
+#include <QList>
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-
 #include <map>
 
 // Points HOME and the XDG folders of this process at a fresh temporary folder while it

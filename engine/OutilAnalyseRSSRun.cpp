@@ -1,0 +1,121 @@
+// One poll of the feeds: for each feed, flag its items, test for a change, download, stamp,
+// parse, purge what was not seen again, and take at most one new notification.
+#include "Exception.h"
+#include "HttpClient.h"
+#include "OutilAnalyseRSS.h"
+#include "TDataModule.h"
+#include "XmlDocument.h"
+#include "functionWeb.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <tuple>
+
+namespace {
+
+// A date-time as its fields (date, then time to the millisecond); "no date" is the epoch.
+std::tuple<QDate, QTime> Fields(TDateTime value) {
+    if (value.IsEmpty())
+        return {QDate(1899, 12, 30), QTime(0, 0)};
+    const QDateTime local = value.ToQDateTime();
+    return {local.date(), local.time()};
+}
+
+// The scheme of an address ("http", "https"), empty without "://".
+QString SchemeOf(const QString& url) {
+    const qsizetype end = url.indexOf(QStringLiteral("://"));
+    return end < 0 ? QString() : url.left(end).toLower();
+}
+
+void WriteTempFile(const QString& fileName, const QByteArray& content) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+        throw Exception(QStringLiteral("Cannot write the feed file %1: %2").arg(fileName, file.errorString()));
+}
+
+// One feed's turn. A failure ends this feed's turn only: what was stored stays, nothing of
+// the feed is purged, and the run goes on with the next feed.
+void RunFeedTurn(TAnalyseRSS& analyser) {
+    try {
+        analyser.Store->FlagItemsToDelete(analyser.FeedID);
+        if (analyser.FeedHasChanged(analyser.FeedURL) && analyser.DownloadFeed()) {
+            analyser.Store->SetFeedDownloadDate(analyser.FeedID);
+            // The parse's writes and the purge in one transaction, begun only once the
+            // document is here so that no download holds the file's write lock.
+            TDataModuleBDD::FeedWriteTransaction transaction(*analyser.Store);
+            analyser.AnalyseFile();
+            analyser.Store->DeleteFlaggedItems(analyser.FeedID);
+            transaction.Commit();
+        }
+        analyser.AddFeedNotification();
+    } catch (const Exception& failure) {
+        qWarning().noquote() << "Feed" << analyser.FeedID << analyser.FeedURL << "skipped:" << failure.Message;
+    }
+}
+
+}  // namespace
+
+void TAnalyseRSS::AnalyseFeeds() {
+    if (FeedType == -1) {
+        if (FeedID != -1) {
+            FeedURL = Store->GetFeedURL(FeedID);
+            if (!FeedURL.isEmpty())
+                RunFeedTurn(*this);
+        }
+        QFile::remove(TempFile);
+        return;
+    }
+    const TFeedMap feeds = Store->GetFeedURLs(FeedType);
+    FeedURL.clear();
+    FeedID = -1;
+    QFile::remove(TempFile);
+    for (const auto& [id, url] : feeds) {
+        FeedID = id;
+        FeedURL = url;
+        RunFeedTurn(*this);
+    }
+    QFile::remove(TempFile);
+}
+
+// An https address always counts as changed; an http one when its Last-Modified is later
+// than the stored download date. Any failure counts as a change.
+bool TAnalyseRSS::FeedHasChanged(const QString& url) {
+    if (url.toUpper().contains(QStringLiteral("HTTPS://")))
+        return true;
+    try {
+        HttpClient->Head(url);
+        const TDateTime lastModified = TDateTime::FromQDateTime(HttpClient->ResponseLastModified());
+        const TDateTime downloaded = Store->GetFeedDownloadDate(url);
+        return Fields(lastModified) > Fields(downloaded);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// The document of FeedURL into TempFile, fetched with the address's own scheme, host, port
+// and path. False on any failure.
+bool TAnalyseRSS::DownloadFeed() {
+    try {
+        QByteArray stream;
+        const std::string address = FeedURL.toStdString();
+        GetInternetFile(QString::fromStdString(GetUrlHost(address)), QString::fromStdString(GetUrlPath(address)),
+                        stream, SchemeOf(FeedURL));
+        WriteTempFile(TempFile, stream);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TAnalyseRSS::AnalyseFile() {
+    const XmlDocument document = XmlDocument::LoadFromFile(TempFile);
+    const XmlNode root = document.Root();
+    AnalyseChannel(root);
+    AnalyseItems(root);
+}
+
+void TAnalyseRSS::AddFeedNotification() {
+    Notifications.push_back(Store->TakeNewNotification(FeedID));
+}

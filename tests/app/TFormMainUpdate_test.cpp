@@ -1,0 +1,104 @@
+#include "TFormMain.h"
+
+#include "FileContent.h"
+#include "InstallerSigner.h"
+#include "LoopbackServer.h"
+#include "MessageRecorder.h"
+#include "NotifierTestApplication.h"
+#include "RecordingInstaller.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// The main window's update road against an update server on 127.0.0.1 that publishes the
+// given version and a signed recording installer. This test program carries the notifier's
+// version block (6.3.0.0).
+class TFormMainUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        NotifierTestApplication();
+        form = std::make_unique<TFormMain>();
+        FormMain = form.get();
+        server.Server().Get(R"(/pub/Notifications/Corvanelle/(update\.dat|update\.exe|update\.exe\.sig))",
+                            [this](const httplib::Request& request, httplib::Response& response) {
+                                const std::string file = request.matches[1];
+                                const QByteArray content = file == "update.dat" ? version
+                                                           : file == "update.exe" ? RecordingInstaller::Script()
+                                                                                  : signer.Sign(RecordingInstaller::Script());
+                                response.set_content(content.toStdString(), "application/octet-stream");
+                            });
+        server.Start();
+        UpdateSource source;
+        source.ServerAddress = server.Url("");
+        source.CaFile = server.CertificateFile();
+        source.PublicKey = signer.PublicKey();
+        form->SetUpdateSource(source);
+        // The timer's handler takes the data folder as the window holds it; showing the
+        // window computes it, as the start-up sequence and every check's end do.
+        form->FormShow();
+    }
+    void TearDown() override {
+        form.reset();
+        FormMain = nullptr;
+    }
+
+    // Runs one check from the timer's handler until the end handler has shown its result.
+    void RunCheck(const std::function<bool()>& ended) {
+        form->TimerUpdateTimer();
+        const QDeadlineTimer deadline(30000);
+        while (!ended() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(ended());
+    }
+
+    QString InstallerPath() const { return form->DataFolder() + QStringLiteral("/update.exe"); }
+
+    InstallerSigner signer;
+    QByteArray version;
+    LoopbackServer server{LoopbackServer::Transport::SelfSignedTls};
+    std::unique_ptr<TFormMain> form;
+};
+
+TEST_F(TFormMainUpdateTest, TheSameVersionLeavesTheButtonHiddenAndTheTimerOn) {
+    version = QByteArrayLiteral("6.3.0.0\n");
+    RunCheck([this] { return form->TimerUpdate->isActive(); });
+    EXPECT_EQ(form->TimerUpdate->interval(), 86400000);
+    EXPECT_TRUE(form->BtUpdate->isHidden());
+    EXPECT_FALSE(QFile::exists(InstallerPath()));
+}
+
+TEST_F(TFormMainUpdateTest, ANewerVersionShowsTheButtonThatStartsTheInstallerAndEndsTheNotifier) {
+    version = QByteArrayLiteral("7.0.0.0\n");
+    RunCheck([this] { return !form->BtUpdate->isHidden(); });
+    EXPECT_FALSE(form->TimerUpdate->isActive());
+
+    MessageRecorder messages;
+    const RecordingInstaller installer(InstallerPath());
+    form->BtUpdateClick();
+    ASSERT_TRUE(installer.WaitUntilRun());
+    EXPECT_EQ(installer.Arguments(),
+              QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + QCoreApplication::applicationDirPath()}));
+    EXPECT_TRUE(form->IsQuitting());
+    EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+TEST_F(TFormMainUpdateTest, TheButtonWithoutAnInstallerSaysSoHidesAndTheNotifierGoesOn) {
+    MessageRecorder messages;
+    form->BtUpdate->setVisible(true);
+    form->BtUpdateClick();
+    EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo")}));
+    EXPECT_TRUE(form->BtUpdate->isHidden());
+    EXPECT_FALSE(form->IsQuitting());
+}
+
+}  // namespace

@@ -1,0 +1,409 @@
+#include "Exception.h"
+#include "HttpClient.h"
+#include "LoopbackServer.h"
+#include "OutilAnalyseRSS.h"
+#include "TemporaryStore.h"
+#include "XmlDocument.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+struct Item {
+    std::string id;
+    int minute;  // of its publication date: a later minute is a newer item
+};
+
+std::string Rss(const std::vector<Item>& items) {
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+                           "<title>Flux</title><link>http://site.example/</link>";
+    for (const Item& item : items)
+        document += "<item><title>Titre " + item.id + "</title><link>http://site.example/" + item.id +
+                    "</link><guid>" + item.id + "</guid><description>Texte de l'article " + item.id +
+                    ", assez long pour passer la limite de mille vingt-quatre octets une fois repris.</description>"
+                    "<pubDate>Tue, 05 Mar 2024 10:" + std::to_string(10 + item.minute) +
+                    ":00 +0000</pubDate></item>";
+    return document + "</channel></rss>";
+}
+
+std::string HttpDate(const QDateTime& value) {
+    return QLocale::c()
+        .toString(value.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toStdString();
+}
+
+// What the site answers at one path.
+struct Page {
+    int status = 200;
+    std::string body;
+    // Empty: no Last-Modified header.
+    std::string lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(1));
+    int headStatus = 200;
+    bool stallOnGet = false;
+};
+
+class AnalyseFeedsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedLimits = HttpClient::DefaultLimits();
+        HttpClient::SetDefaultLimits({2000, 1});
+        server.Server().Get("/moved", [](const Request&, Response& response) { response.set_redirect("/target"); });
+        server.Server().Get(R"(/.*)", [this](const Request& request, Response& response) { Serve(request, response); });
+        server.Start();
+        store = temporary.Open();
+    }
+    void TearDown() override { HttpClient::SetDefaultLimits(savedLimits); }
+
+    void Serve(const Request& request, Response& response) {
+        Page page;
+        {
+            std::lock_guard lock(mutex);
+            const auto found = pages.find(request.path);
+            if (found == pages.end()) {
+                response.status = 404;
+                return;
+            }
+            page = found->second;
+        }
+        if (!page.lastModified.empty())
+            response.set_header("Last-Modified", page.lastModified);
+        if (request.method == "HEAD" && page.headStatus != 200) {
+            response.status = page.headStatus;
+            return;
+        }
+        if (request.method == "GET" && page.stallOnGet) {
+            response.set_chunked_content_provider("application/rss+xml", [this](size_t, httplib::DataSink& sink) {
+                sink.write("<?xml version=\"1.0\"?><rss>", 26);
+                server.WaitUntilStopping(std::chrono::seconds(20));
+                return false;
+            });
+            return;
+        }
+        response.status = page.status;
+        response.set_content(page.body, "application/rss+xml");
+    }
+
+    void Publish(const std::string& path, Page page) {
+        std::lock_guard lock(mutex);
+        pages[path] = std::move(page);
+    }
+    void Publish(const std::string& path, const std::vector<Item>& items) { Publish(path, Page{200, Rss(items)}); }
+
+    // A feed of type 2 with the given ID.
+    void AddFeed(int id, const QString& url) {
+        const QString sql = QStringLiteral("INSERT INTO TableURL (ID, Type, Name, URL, DateDownload, URL_Domaine) "
+                                           "VALUES (%1, 2, 'Flux %1', '%2', 0, '')")
+                                .arg(id)
+                                .arg(url);
+        temporary.Inspect()->Execute(sql.toUtf8().constData());
+    }
+
+    std::unique_ptr<TAnalyseRSS> Poll(int type, int id = -1) {
+        auto analyser = std::make_unique<TAnalyseRSS>(temporary.Folder());
+        analyser->ClearNotifications();
+        analyser->FeedType = type;
+        analyser->FeedID = id;
+        analyser->AnalyseFeeds();
+        return analyser;
+    }
+
+    int Count(const QString& sql) const { return temporary.Count(sql.toUtf8().constData()); }
+    int ItemCount(int feed) const { return Count(QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1").arg(feed)); }
+    int FlaggedCount(int feed) const {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1 AND ToDelete = 1").arg(feed));
+    }
+    // Titles of the entries of a poll, "-" for an empty entry.
+    static std::vector<std::string> Titles(const TAnalyseRSS& analyser) {
+        std::vector<std::string> titles;
+        for (int index = 0; index < analyser.GetNotificationCount(); ++index) {
+            const TInfoNotification* record = analyser.GetNotification(index);
+            titles.push_back(record != nullptr ? record->GetTitle().toStdString() : "-");
+        }
+        return titles;
+    }
+    bool TempFileLeft() const {
+        return !QDir(temporary.Folder()).entryList({QStringLiteral("rss*.xml*")}, QDir::Files).isEmpty();
+    }
+
+    TransferLimits savedLimits;
+    LoopbackServer server;
+    std::mutex mutex;
+    std::map<std::string, Page> pages;
+    TemporaryStore temporary;
+    std::unique_ptr<TDataModuleBDD> store;
+};
+
+TEST_F(AnalyseFeedsTest, FeedsArePolledInAscendingIdWithOneEntryEach) {
+    Publish("/a", {{"a1", 1}});
+    Publish("/b", {{"b1", 1}});
+    Publish("/c", std::vector<Item>{});
+    AddFeed(7, server.Url("/a"));
+    AddFeed(3, server.Url("/c"));
+    AddFeed(5, server.Url("/b"));
+    const auto analyser = Poll(2);
+    EXPECT_EQ(server.Requests(),
+              (std::vector<std::string>{"HEAD /c", "GET /c", "HEAD /b", "GET /b", "HEAD /a", "GET /a"}));
+    EXPECT_EQ(Titles(*analyser), (std::vector<std::string>{"-", "Titre b1", "Titre a1"}));
+    EXPECT_EQ(analyser->FeedID, 7);
+    EXPECT_EQ(analyser->FeedURL, server.Url("/a"));
+    EXPECT_FALSE(TempFileLeft());
+}
+
+TEST_F(AnalyseFeedsTest, NothingIsPolledWithoutAFeed) {
+    EXPECT_TRUE(Poll(2)->Notifications.empty());
+    const auto none = Poll(2);
+    EXPECT_EQ(none->FeedID, -1);
+    EXPECT_TRUE(none->FeedURL.isEmpty());
+    for (const int id : {-1, 99}) {
+        const auto one = Poll(-1, id);
+        EXPECT_TRUE(one->Notifications.empty());
+        EXPECT_TRUE(one->FeedURL.isEmpty());
+    }
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(AnalyseFeedsTest, OneFeedIsPolledByItsId) {
+    Publish("/a", {{"a1", 1}});
+    Publish("/b", {{"b1", 1}});
+    AddFeed(3, server.Url("/a"));
+    AddFeed(4, server.Url("/b"));
+    const auto analyser = Poll(-1, 4);
+    EXPECT_EQ(Titles(*analyser), std::vector<std::string>{"Titre b1"});
+    EXPECT_EQ(analyser->FeedID, 4);
+    EXPECT_EQ(analyser->FeedURL, server.Url("/b"));
+    EXPECT_EQ(ItemCount(3), 0);
+}
+
+TEST_F(AnalyseFeedsTest, TheChangeTestComparesLastModifiedWithTheDownloadDate) {
+    const QString url = server.Url("/feed");
+    AddFeed(3, url);
+    store->SetFeedDownloadDate(3);
+    const QDateTime downloaded = store->GetFeedDownloadDate(url).ToQDateTime();
+    // The stored date to the whole second, so that an HTTP date can equal it.
+    temporary.Inspect()->Execute(QStringLiteral("UPDATE TableURL SET DateDownload = %1 WHERE ID = 3")
+                                     .arg(TDateTime::FromQDateTime(downloaded.addMSecs(-downloaded.time().msec())).Value(), 0, 'g', 17)
+                                     .toUtf8()
+                                     .constData());
+    const QDateTime stored = store->GetFeedDownloadDate(url).ToQDateTime();
+    struct Case {
+        const char* name;
+        std::string lastModified;
+        int headStatus;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"later", HttpDate(stored.addSecs(1)), 200, true},
+        {"equal", HttpDate(stored), 200, false},
+        {"earlier", HttpDate(stored.addSecs(-3600)), 200, false},
+        {"missing", "", 200, false},
+        {"HEAD 404", "", 404, true},
+        {"HEAD 405", "", 405, true},
+    };
+    TAnalyseRSS analyser(temporary.Folder());
+    for (const Case& test : cases) {
+        Page page;
+        page.lastModified = test.lastModified;
+        page.headStatus = test.headStatus;
+        Publish("/feed", page);
+        EXPECT_EQ(analyser.FeedHasChanged(url), test.changed) << test.name;
+    }
+    EXPECT_TRUE(analyser.FeedHasChanged(QStringLiteral("http://127.0.0.1:%1/feed").arg(LoopbackServer::ClosedPort())));
+    // A feed never downloaded has changed whatever its date.
+    AddFeed(4, server.Url("/fresh"));
+    Page old;
+    old.lastModified = HttpDate(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+    Publish("/fresh", old);
+    EXPECT_TRUE(analyser.FeedHasChanged(server.Url("/fresh")));
+}
+
+TEST_F(AnalyseFeedsTest, HttpsAddressesAreAlwaysFetchedWithoutAHead) {
+    TAnalyseRSS analyser(temporary.Folder());
+    server.ClearRequests();
+    EXPECT_TRUE(analyser.FeedHasChanged("HTTPS://127.0.0.1:1/feed"));
+    EXPECT_TRUE(analyser.FeedHasChanged("hTTps://127.0.0.1:1/feed"));
+    EXPECT_TRUE(analyser.FeedHasChanged(server.Url("/feed?next=https://other.example/")));
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(AnalyseFeedsTest, AnUnchangedFeedKeepsItsItemsAndStillHandsOutANewOne) {
+    Publish("/feed", {{"x1", 1}, {"x2", 2}});
+    AddFeed(3, server.Url("/feed"));
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre x2"});
+    Page unchanged{200, Rss({})};
+    unchanged.lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    Publish("/feed", unchanged);
+    server.ClearRequests();
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre x1"});
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"HEAD /feed"});
+    EXPECT_EQ(ItemCount(3), 2);
+    EXPECT_EQ(FlaggedCount(3), 2);
+}
+
+TEST_F(AnalyseFeedsTest, ItemsThatLeaveTheDocumentArePurgedAtTheNextDownload) {
+    Publish("/feed", {{"p1", 1}, {"p2", 2}, {"p3", 3}});
+    AddFeed(3, server.Url("/feed"));
+    Poll(2);
+    const int keptId = Count("SELECT ID FROM TableData WHERE MD5 = 'p1'");
+    Publish("/feed", {{"p1", 1}, {"p3", 3}});
+    Poll(2);
+    EXPECT_EQ(ItemCount(3), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE MD5 = 'p2'"), 0);
+    EXPECT_EQ(Count("SELECT ID FROM TableData WHERE MD5 = 'p1'"), keptId);
+    EXPECT_EQ(FlaggedCount(3), 0);
+    Publish("/feed", std::vector<Item>{});
+    Poll(2);
+    EXPECT_EQ(ItemCount(3), 0);
+}
+
+TEST_F(AnalyseFeedsTest, EachPollHandsOutAtMostOneNewItemPerFeed) {
+    Publish("/feed", {{"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 4}});
+    AddFeed(3, server.Url("/feed"));
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n4"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE New = 0"), 1);
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n3"});
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n2"});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE New = 0"), 3);
+}
+
+TEST_F(AnalyseFeedsTest, ABrokenFeedEndsOnlyItsOwnTurn) {
+    Publish("/good1", {{"g1", 1}});
+    Publish("/broken", {{"k1", 1}, {"k2", 2}});
+    Publish("/good2", {{"h1", 1}});
+    AddFeed(3, server.Url("/good1"));
+    AddFeed(5, server.Url("/broken"));
+    AddFeed(7, server.Url("/good2"));
+    Poll(2);
+    const TDateTime firstDownload = store->GetFeedDownloadDate(server.Url("/broken"));
+    struct Case {
+        const char* name;
+        Page page;
+    };
+    const Case cases[] = {
+        {"HTML error page", Page{404, "<html><body><p>Introuvable<br></body></html>"}},
+        {"empty body", Page{200, ""}},
+        {"cut document", Page{200, Rss({{"k1", 1}, {"k2", 2}, {"k3", 3}}).substr(0, 400)}},
+    };
+    for (const Case& test : cases) {
+        Publish("/broken", test.page);
+        Publish("/good2", {{"h1", 1}, {"h2", 2}});
+        const auto analyser = Poll(2);
+        EXPECT_EQ(Titles(*analyser), (std::vector<std::string>{"-", "Titre h2"})) << test.name;
+        EXPECT_EQ(ItemCount(5), 2) << test.name;
+        EXPECT_GT(store->GetFeedDownloadDate(server.Url("/broken")), firstDownload) << test.name;
+        EXPECT_EQ(analyser->FeedID, 7);
+        EXPECT_FALSE(TempFileLeft()) << test.name;
+        Publish("/good2", {{"h1", 1}});
+        Poll(2);
+    }
+}
+
+TEST_F(AnalyseFeedsTest, AFeedThatCannotBeDownloadedIsKeptAndNotStamped) {
+    Publish("/feed", {{"s1", 1}});
+    AddFeed(3, server.Url("/feed"));
+    AddFeed(4, QStringLiteral("http://127.0.0.1:%1/feed").arg(LoopbackServer::ClosedPort()));
+    AddFeed(5, QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));
+    Poll(2);
+    Page stalled;
+    stalled.stallOnGet = true;
+    Publish("/feed", stalled);
+    const TDateTime stamped = store->GetFeedDownloadDate(server.Url("/feed"));
+    const auto start = std::chrono::steady_clock::now();
+    const auto analyser = Poll(2);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(analyser->GetNotificationCount(), 3);
+    EXPECT_EQ(ItemCount(3), 1);
+    EXPECT_EQ(FlaggedCount(3), 1);
+    EXPECT_EQ(store->GetFeedDownloadDate(server.Url("/feed")), stamped);
+    EXPECT_TRUE(store->GetFeedDownloadDate(QStringLiteral("http://127.0.0.1:%1").arg(server.Port())).IsEmpty());
+}
+
+TEST_F(AnalyseFeedsTest, RedirectsAreFollowed) {
+    Publish("/target", {{"r1", 1}});
+    AddFeed(3, server.Url("/moved"));
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre r1"});
+}
+
+// Every public document as one feed of type 2, polled twice: nothing crashes, nothing is
+// lost, the documents that are not well-formed are passed over, and the second poll hands
+// out the next new item of each feed.
+TEST_F(AnalyseFeedsTest, PublicFeedDocumentsArePolledTwiceWithoutLoss) {
+    if (!QDir(CORVANELLE_CORPUS_DIR).exists())
+        GTEST_SKIP() << "no feed corpus at " << CORVANELLE_CORPUS_DIR;
+    QStringList files;
+    for (QDirIterator it(CORVANELLE_CORPUS_DIR, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << it.next();
+    files.sort();
+    ASSERT_FALSE(files.isEmpty());
+    std::vector<int> readable;  // feed IDs of the well-formed documents, in ascending ID
+    for (int index = 0; index < files.size(); ++index) {
+        QFile file(files[index]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        Publish("/corpus/" + std::to_string(index), Page{200, content.toStdString()});
+        AddFeed(10 + index, server.Url("/corpus/" + std::to_string(index)));
+        try {
+            XmlDocument::LoadFromBytes(content, files[index]);
+            readable.push_back(10 + index);
+        } catch (const Exception&) {
+        }
+    }
+    const auto first = Poll(2);
+    ASSERT_EQ(first->GetNotificationCount(), static_cast<int>(readable.size()));
+    EXPECT_EQ(first->FeedID, 10 + files.size() - 1);
+    std::map<int, int> counts;
+    for (int index = 0; index < files.size(); ++index)
+        counts[10 + index] = ItemCount(10 + index);
+    EXPECT_GT(Count("SELECT COUNT(*) FROM TableData"), 0);
+    const auto second = Poll(2);
+    ASSERT_EQ(second->GetNotificationCount(), static_cast<int>(readable.size()));
+    for (const auto& [feed, count] : counts)
+        EXPECT_EQ(ItemCount(feed), count) << files[feed - 10].toStdString();
+    for (std::size_t entry = 0; entry < readable.size(); ++entry) {
+        const std::string name = files[readable[entry] - 10].toStdString();
+        const int count = counts[readable[entry]];
+        const TInfoNotification* before = first->GetNotification(static_cast<int>(entry));
+        const TInfoNotification* after = second->GetNotification(static_cast<int>(entry));
+        EXPECT_EQ(before != nullptr, count > 0) << name;
+        if (count >= 2) {
+            ASSERT_NE(after, nullptr) << name;
+            EXPECT_NE(after->GetID(), before->GetID()) << name;
+        } else {
+            EXPECT_EQ(after, nullptr) << name;
+        }
+    }
+}
+
+TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTheClear) {
+    LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
+    secure.Server().Get("/feed", [](const Request&, Response& response) {
+        response.set_content(Rss({{"t1", 1}}), "application/rss+xml");
+    });
+    secure.Start();
+    TemporaryStore temporary;
+    const QString url = secure.Url("/feed");
+    {
+        auto store = temporary.Open();
+        store->AddFeed(2, "Flux sûr", url);
+    }
+    TAnalyseRSS analyser(temporary.Folder());
+    analyser.FeedType = 2;
+    analyser.AnalyseFeeds();
+    EXPECT_EQ(analyser.GetNotificationCount(), 1);
+    EXPECT_EQ(analyser.GetNotification(0), nullptr);
+    EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData"), 0);
+    EXPECT_TRUE(secure.Requests().empty());
+}
+
+}  // namespace
