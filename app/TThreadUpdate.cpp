@@ -37,10 +37,6 @@ bool IsWellFormedVersion(const QString& version) {
 TThreadUpdate::TThreadUpdate(bool CreateSuspended, QString updateFile, UpdateSource updateSource)
     : TThread(CreateSuspended), UpdateFile(std::move(updateFile)), source(std::move(updateSource)) {}
 
-QString TThreadUpdate::SignatureFile(const QString& installerPath) {
-    return installerPath + QStringLiteral(".sig");
-}
-
 void TThreadUpdate::Execute() {
     NameThread("Thread de mise à jour");
     const QString latestVersion = LatestVersion();
@@ -63,13 +59,13 @@ QString TThreadUpdate::OwnVersion() const {
 
 void TThreadUpdate::DeleteInstaller() const {
     QFile::remove(UpdateFile);
-    QFile::remove(SignatureFile(UpdateFile));
+    QFile::remove(InstallerSignaturePath(UpdateFile));
 }
 
 // Saves the signature, then the installer, and keeps them only when the signature verifies:
 // a failure on the way never leaves an installer without its signature.
 void TThreadUpdate::DownloadInstaller() const {
-    SaveFile(SignatureFile(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false));
+    SaveFile(InstallerSignaturePath(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false));
     SaveFile(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false));
     if (!VerifyInstallerSignature(UpdateFile, source.PublicKey))
         DeleteInstaller();

@@ -21,9 +21,6 @@ public:
     // Full path of the local installer: the data folder followed by "/update.exe".
     QString UpdateFile;
 
-    // The path of the signature saved beside an installer.
-    static QString SignatureFile(const QString& installerPath);
-
 protected:
     void Execute() override;
 

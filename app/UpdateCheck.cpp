@@ -65,6 +65,6 @@ bool UpdateCheck::HasVerifiedInstaller(const QString& installerPath) const {
     if (VerifyInstallerSignature(installerPath, source.PublicKey))
         return true;
     QFile::remove(installerPath);
-    QFile::remove(TThreadUpdate::SignatureFile(installerPath));
+    QFile::remove(InstallerSignaturePath(installerPath));
     return false;
 }

@@ -23,5 +23,5 @@ QString UpdateSource::InstallerAddress() const {
 }
 
 QString UpdateSource::SignatureAddress() const {
-    return InstallerAddress() + QStringLiteral(".sig");
+    return InstallerSignaturePath(InstallerAddress());
 }

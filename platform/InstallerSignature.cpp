@@ -20,6 +20,10 @@ bool ReadWholeFile(const QString& path, QByteArray& content) {
 
 }  // namespace
 
+QString InstallerSignaturePath(const QString& installerPath) {
+    return installerPath + QStringLiteral(".sig");
+}
+
 QByteArray BuiltInInstallerPublicKey() {
     return QByteArray::fromHex(QByteArrayLiteral(CORVANELLE_UPDATE_PUBLIC_KEY));
 }
@@ -33,7 +37,7 @@ bool VerifyInstallerSignature(const QString& installerPath, const QByteArray& pu
         return false;
     QByteArray signature;
     QByteArray installer;
-    if (!ReadWholeFile(installerPath + QStringLiteral(".sig"), signature) ||
+    if (!ReadWholeFile(InstallerSignaturePath(installerPath), signature) ||
         signature.size() != InstallerSignatureSize || !ReadWholeFile(installerPath, installer))
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),

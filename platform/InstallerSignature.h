@@ -8,6 +8,9 @@
 // installer's path followed by ".sig": exactly 64 raw bytes (what libsodium's
 // crypto_sign_detached and `openssl pkeyutl -sign -rawin` write).
 
+// The signature's file (or address) beside the installer's: the same followed by ".sig".
+QString InstallerSignaturePath(const QString& installerPath);
+
 // Size of the raw public key and of the raw signature.
 inline constexpr int InstallerPublicKeySize = 32;
 inline constexpr int InstallerSignatureSize = 64;
