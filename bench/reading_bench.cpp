@@ -9,14 +9,16 @@
 
 #include <libxml/parser.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int itemCount = 5000;
-constexpr int rounds = 15;
+constexpr int rounds = 30;
 
 QByteArray GenerateDocument() {
     QByteArray text;
@@ -46,14 +48,10 @@ double Seconds(std::chrono::steady_clock::duration duration) {
 }
 
 template <typename Work>
-double BestOf(Work work) {
-    double best = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        best = std::min(best, Seconds(std::chrono::steady_clock::now() - start));
-    }
-    return best;
+double Time(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Seconds(std::chrono::steady_clock::now() - start);
 }
 
 std::vector<std::unique_ptr<TInfoNotification>> ReadAll(const QByteArray& bytes) {
@@ -73,18 +71,31 @@ int main() {
     const double megabytes = bytes.size() / 1e6;
     std::printf("document: %d items, %.2f MB\n", itemCount, megabytes);
 
-    const double bare = BestOf([&bytes] {
-        xmlDocPtr document = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "bench.xml", nullptr,
-                                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-        xmlFreeDoc(document);
-    });
-    std::printf("libxml2 bare parse:                         %7.1f ms  %7.1f MB/s\n", bare * 1e3, megabytes / bare);
-
-    const double load = BestOf([&bytes] { XmlDocument::LoadFromBytes(bytes, "bench.xml"); });
-    std::printf("load through the document layer:            %7.1f ms  %7.1f MB/s\n", load * 1e3, megabytes / load);
-
+    // The three are timed in turn within each round, starting with a different one each
+    // round, so that a busy machine and the allocator's state weigh on them alike; the best
+    // round of each counts.
+    double best[3] = {1e9, 1e9, 1e9};
     std::size_t stored = 0;
-    const double reading = BestOf([&bytes, &stored] { stored = ReadAll(bytes).size(); });
+    const std::function<void()> works[3] = {
+        [&bytes] {
+            xmlDocPtr document = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "bench.xml",
+                                               nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            xmlFreeDoc(document);
+        },
+        [&bytes] { XmlDocument::LoadFromBytes(bytes, "bench.xml"); },
+        [&bytes, &stored] { stored = ReadAll(bytes).size(); },
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 3; ++turn) {
+            const int work = (round + turn) % 3;
+            best[work] = std::min(best[work], Time(works[work]));
+        }
+    }
+    const double bare = best[0];
+    const double load = best[1];
+    const double reading = best[2];
+    std::printf("libxml2 bare parse:                         %7.1f ms  %7.1f MB/s\n", bare * 1e3, megabytes / bare);
+    std::printf("load through the document layer:            %7.1f ms  %7.1f MB/s\n", load * 1e3, megabytes / load);
     std::printf("load + items + cleaning + dates (no store): %7.1f ms  %7.1f MB/s  (%zu complete items)\n",
                 reading * 1e3, megabytes / reading, stored);
     std::printf("reading speed / bare parse speed:           %7.2f\n", bare / reading);

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -68,43 +69,73 @@ void ReadImage(const XmlNode& child, ItemValues& values) {
 }
 
 struct NameToken {
-    QLatin1String token;
+    std::u16string_view token;
     ItemRule rule;
 };
 
 // Tested in this order against the child's name in upper case: the first token that the
 // name holds anywhere chooses the rule ("media:title" is a title, "width" an identity).
-const NameToken nameTokens[] = {
-    {QLatin1String("TITLE"), ReadTitle},         {QLatin1String("LINK"), ReadLink},
-    {QLatin1String("GUID"), ReadIdentity},       {QLatin1String("ID"), ReadIdentity},
-    {QLatin1String("IDENTIFIER"), ReadIdentity}, {QLatin1String("DESCRIPTION"), ReadDescription},
-    {QLatin1String("SUMMARY"), ReadDescription}, {QLatin1String("PUBDATE"), ReadDate},
-    {QLatin1String("LASTBUILDDATE"), ReadDate},  {QLatin1String("PUBLISHED"), ReadDate},
-    {QLatin1String("UPDATED"), ReadDate},        {QLatin1String("ENCLOSURE"), ReadImage},
-    {QLatin1String("MEDIA"), ReadImage},         {QLatin1String("THUMBNAIL"), ReadImage},
+constexpr NameToken nameTokens[] = {
+    {u"TITLE", ReadTitle},         {u"LINK", ReadLink},           {u"GUID", ReadIdentity},
+    {u"ID", ReadIdentity},         {u"IDENTIFIER", ReadIdentity}, {u"DESCRIPTION", ReadDescription},
+    {u"SUMMARY", ReadDescription}, {u"PUBDATE", ReadDate},        {u"LASTBUILDDATE", ReadDate},
+    {u"PUBLISHED", ReadDate},      {u"UPDATED", ReadDate},        {u"ENCLOSURE", ReadImage},
+    {u"MEDIA", ReadImage},         {u"THUMBNAIL", ReadImage},
 };
 
-ItemRule RuleForUpperName(const QString& upperName) {
+ItemRule RuleForUpperName(std::u16string_view upperName) {
     for (const NameToken& entry : nameTokens) {
-        if (upperName.contains(entry.token))
+        if (upperName.find(entry.token) != std::u16string_view::npos)
             return entry.rule;
     }
     return nullptr;
 }
 
-// Most names are ASCII: they are upper-cased into a buffer on the stack.
-ItemRule RuleForName(const QString& name) {
-    constexpr qsizetype bufferSize = 64;
-    if (name.size() > bufferSize)
-        return RuleForUpperName(name.toUpper());
-    char16_t upper[bufferSize];
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t unit = name[i].unicode();
-        if (unit >= 0x80)
-            return RuleForUpperName(name.toUpper());
-        upper[i] = unit >= u'a' && unit <= u'z' ? static_cast<char16_t>(unit - (u'a' - u'A')) : unit;
+// Appends the ASCII text upper-cased; false when it holds another byte or does not fit.
+bool AppendUpperAscii(std::string_view text, char16_t* buffer, std::size_t capacity, std::size_t& length) {
+    if (length + text.size() > capacity)
+        return false;
+    for (const char byte : text) {
+        if (static_cast<unsigned char>(byte) >= 0x80)
+            return false;
+        buffer[length++] = byte >= 'a' && byte <= 'z' ? static_cast<char16_t>(byte - ('a' - 'A')) : byte;
     }
-    return RuleForUpperName(QString::fromRawData(reinterpret_cast<const QChar*>(upper), name.size()));
+    return true;
+}
+
+// Most element names are short and ASCII: they are upper-cased from the document's bytes
+// into a buffer on the stack.
+ItemRule RuleForName(const XmlNode& node) {
+    constexpr std::size_t capacity = 64;
+    char16_t upper[capacity];
+    std::size_t length = 0;
+    const std::string_view prefix = node.NamePrefixUtf8();
+    bool ascii = AppendUpperAscii(prefix, upper, capacity, length);
+    if (ascii && !prefix.empty())
+        ascii = AppendUpperAscii(":", upper, capacity, length);
+    if (ascii && AppendUpperAscii(node.LocalNameUtf8(), upper, capacity, length))
+        return RuleForUpperName(std::u16string_view(upper, length));
+    const QString upperName = node.Name().toUpper();
+    return RuleForUpperName(std::u16string_view(reinterpret_cast<const char16_t*>(upperName.utf16()),
+                                                static_cast<std::size_t>(upperName.size())));
+}
+
+// Lower-cases nothing but ASCII letters: a name holding any other character is left to the
+// full Unicode conversion.
+bool EqualsIgnoringAsciiCase(std::string_view name, const char* word, bool& decided) {
+    decided = true;
+    std::size_t i = 0;
+    for (; i < name.size(); ++i) {
+        const char byte = name[i];
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            decided = false;
+            return false;
+        }
+        const char lower = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+        if (word[i] == '\0' || lower != word[i])
+            return false;
+    }
+    return word[i] == '\0';
 }
 
 bool IsCharacterData(const XmlNode& node) {
@@ -114,8 +145,13 @@ bool IsCharacterData(const XmlNode& node) {
 
 }  // namespace
 
+// A prefixed name holds ":", which the word does not.
 bool NodeIs(const XmlNode& node, const char* word) {
-    return !IsCharacterData(node) && node.Name().toLower() == QLatin1String(word);
+    if (IsCharacterData(node) || !node.NamePrefixUtf8().empty())
+        return false;
+    bool decided = false;
+    const bool equal = EqualsIgnoringAsciiCase(node.LocalNameUtf8(), word, decided);
+    return decided ? equal : node.Name().toLower() == QLatin1String(word);
 }
 
 bool IsFeedItem(const XmlNode& node) {
@@ -139,7 +175,7 @@ std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item) {
         // Text, CDATA and comment nodes carry DOM names that hold no token.
         if (IsCharacterData(child))
             continue;
-        if (const ItemRule rule = RuleForName(child.Name()))
+        if (const ItemRule rule = RuleForName(child))
             rule(child, values);
     }
     if (values.link.isEmpty())

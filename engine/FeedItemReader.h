@@ -13,7 +13,7 @@
 // True when the node is an "item" or "entry" element, in any letter case and without prefix.
 bool IsFeedItem(const XmlNode& node);
 
-// Whether the node is the element `word` (lower case): its name in lower case equals it.
+// Whether the node is the element `word` (lower case, no ":"): its name in lower case equals it.
 bool NodeIs(const XmlNode& node, const char* word);
 
 // Calls visit for every item or entry element below node (node itself excluded), in

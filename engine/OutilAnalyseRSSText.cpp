@@ -3,14 +3,12 @@
 #include "OutilAnalyseRSS.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace {
 
 // The cleaning works in place on the UTF-16 units of the text: every step keeps or shortens
 // it, takes the text and its length, and returns the new length.
 using Unit = char16_t;
-using View = std::u16string_view;
 
 constexpr Unit carriageReturn = u'\r';
 constexpr Unit lineFeed = u'\n';
@@ -19,6 +17,18 @@ constexpr Unit space = u' ';
 
 constexpr qsizetype cutThreshold = 350;
 constexpr qsizetype firstCutPosition = 196;  // counted from 0
+
+// The first place at or after `from` where needle (ending with ";") stands; the search goes
+// from one ";" to the next, which prose seldom holds.
+qsizetype FindEntity(const Unit* text, qsizetype length, QStringView needle, qsizetype from) {
+    const QStringView view(text, length);
+    const qsizetype last = needle.size() - 1;
+    for (qsizetype end = view.indexOf(needle[last], from + last); end >= 0; end = view.indexOf(needle[last], end + 1)) {
+        if (view.sliced(end - last, last) == needle.first(last))
+            return end - last;
+    }
+    return -1;
+}
 
 qsizetype Erase(Unit* text, qsizetype length, qsizetype from, qsizetype to) {
     std::copy(text + to, text + length, text + from);
@@ -29,77 +39,72 @@ qsizetype Erase(Unit* text, qsizetype length, qsizetype from, qsizetype to) {
 // the first "&gt;". A deletion can join an "&lt;" or "&gt;" across its edges, so the next
 // search starts three characters before the deleted place; nothing earlier can change.
 qsizetype RemoveEscapedTags(Unit* text, qsizetype length) {
-    std::size_t from = 0;
+    qsizetype from = 0;
     for (;;) {
-        const View view(text, static_cast<std::size_t>(length));
-        const std::size_t open = view.find(u"&lt;", from);
-        const std::size_t close = view.find(u"&gt;", from);
-        if (open == View::npos || close == View::npos || close < open)
+        const qsizetype open = FindEntity(text, length, u"&lt;", from);
+        const qsizetype close = open < 0 ? -1 : FindEntity(text, length, u"&gt;", from);
+        if (open < 0 || close < 0 || close < open)
             return length;
-        length = Erase(text, length, static_cast<qsizetype>(open), static_cast<qsizetype>(close) + 4);
-        from = open < 3 ? 0 : open - 3;
+        length = Erase(text, length, open, close + 4);
+        from = qMax<qsizetype>(0, open - 3);
     }
 }
 
-// Every CR LF pair, with the CR and LF that directly follow it, becomes one CR.
-qsizetype CollapseCrLfBreaks(Unit* text, qsizetype length) {
-    qsizetype out = 0;
-    for (qsizetype i = 0; i < length;) {
-        if (text[i] == carriageReturn && i + 1 < length && text[i + 1] == lineFeed) {
-            text[out++] = carriageReturn;
-            i += 2;
-            while (i < length && (text[i] == carriageReturn || text[i] == lineFeed))
-                ++i;
-        } else {
-            text[out++] = text[i++];
+// Line breaks, tabs and spaces in one pass, each rule a stage that hands what it keeps to
+// the next: a CR LF pair with every CR and LF right after it becomes one CR; then a run of
+// LF becomes one space; then a TAB after a TAB goes, and a space after a space or a CR.
+// The pass writes over the text it reads, never ahead of it.
+class BlankJoiner {
+public:
+    explicit BlankJoiner(Unit* text) : text(text) {}
+
+    qsizetype Join(qsizetype length) {
+        for (qsizetype i = 0; i < length;) {
+            if (text[i] == carriageReturn && i + 1 < length && text[i + 1] == lineFeed) {
+                i += 2;
+                while (i < length && (text[i] == carriageReturn || text[i] == lineFeed))
+                    ++i;
+                JoinLineFeeds(carriageReturn);
+            } else {
+                JoinLineFeeds(text[i++]);
+            }
         }
+        return out;
     }
-    return out;
-}
 
-// Each run of LF becomes one space.
-qsizetype ReplaceLineFeedRuns(Unit* text, qsizetype length) {
-    qsizetype out = 0;
-    for (qsizetype i = 0; i < length;) {
-        if (text[i] != lineFeed) {
-            text[out++] = text[i++];
-            continue;
-        }
-        while (i < length && text[i] == lineFeed)
-            ++i;
-        text[out++] = space;
+private:
+    void JoinLineFeeds(Unit unit) {
+        const bool continuesRun = unit == lineFeed && inLineFeedRun;
+        inLineFeedRun = unit == lineFeed;
+        if (!continuesRun)
+            CollapseBlanks(unit == lineFeed ? space : unit);
     }
-    return out;
-}
 
-// Runs of TAB and runs of spaces each become one, then a space right after a CR goes. One
-// pass does the three: only the first of a run survives, so the unit before a surviving
-// space is the one before it in the text.
-qsizetype CollapseTabsAndSpaces(Unit* text, qsizetype length) {
-    qsizetype out = 0;
-    Unit previous = 0;  // read before the pass overwrites it
-    for (qsizetype i = 0; i < length; ++i) {
-        const Unit current = text[i];
-        const bool repeatedTab = current == tab && previous == tab;
-        const bool extraSpace = current == space && (previous == space || previous == carriageReturn);
+    void CollapseBlanks(Unit unit) {
+        const bool repeatedTab = unit == tab && previous == tab;
+        const bool extraSpace = unit == space && (previous == space || previous == carriageReturn);
+        previous = unit;
         if (!repeatedTab && !extraSpace)
-            text[out++] = current;
-        previous = current;
+            text[out++] = unit;
     }
-    return out;
-}
+
+    Unit* text;
+    qsizetype out = 0;
+    bool inLineFeedRun = false;
+    Unit previous = 0;
+};
 
 // "nbsp;" goes together with the character in front of it (normally the "&" of "&nbsp;"),
 // joining the words on either side; at the very start the five characters go alone.
 qsizetype RemoveNonBreakingSpaces(Unit* text, qsizetype length) {
-    std::size_t from = 0;
+    qsizetype from = 0;
     for (;;) {
-        const std::size_t found = View(text, static_cast<std::size_t>(length)).find(u"nbsp;", from);
-        if (found == View::npos)
+        const qsizetype found = FindEntity(text, length, u"nbsp;", from);
+        if (found < 0)
             return length;
-        const std::size_t start = found == 0 ? 0 : found - 1;
-        length = Erase(text, length, static_cast<qsizetype>(start), static_cast<qsizetype>(found) + 5);
-        from = start < 4 ? 0 : start - 4;
+        const qsizetype start = qMax<qsizetype>(0, found - 1);
+        length = Erase(text, length, start, found + 5);
+        from = qMax<qsizetype>(0, start - 4);
     }
 }
 
@@ -186,9 +191,7 @@ void TAnalyseRSS::CleanDescription(QString& description) {
     Unit* text = reinterpret_cast<Unit*>(description.data());
     qsizetype length = description.size();
     length = RemoveEscapedTags(text, length);
-    length = CollapseCrLfBreaks(text, length);
-    length = ReplaceLineFeedRuns(text, length);
-    length = CollapseTabsAndSpaces(text, length);
+    length = BlankJoiner(text).Join(length);
     length = RemoveNonBreakingSpaces(text, length);
     length = RemoveLeadingCharacters(text, length);
     length = RemoveTagsAndControls(text, length);

@@ -1,8 +1,9 @@
 #include "OutilGestionRegexDate.h"
 
+#include "DateTextReader.h"
+
 #include <boost/cregex.hpp>
 
-#include <clocale>
 #include <ctime>
 #include <string>
 
@@ -73,27 +74,6 @@ const DatePatterns& SharedDatePatterns() {
     return patterns;
 }
 
-// Weekday and month names are read in English whatever locale the application set.
-class CLocale {
-public:
-    CLocale() : locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
-    ~CLocale() {
-        if (locale)
-            freelocale(locale);
-    }
-    CLocale(const CLocale&) = delete;
-    CLocale& operator=(const CLocale&) = delete;
-    locale_t Get() const { return locale; }
-
-private:
-    locale_t locale;
-};
-
-locale_t SharedCLocale() {
-    static const CLocale locale;
-    return locale.Get();
-}
-
 bool MayHold(const QString& text, const DateNotation& notation) {
     if (text.size() < notation.shortestMatch)
         return false;
@@ -135,7 +115,6 @@ std::size_t SelectNotation(const QString& text) {
 
 void InitDatePatterns() {
     SharedDatePatterns();
-    SharedCLocale();
 }
 
 bool MatchRegex(const QString& text, const QString& pattern) {
@@ -148,7 +127,7 @@ TDateTime GetDateFromString(const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::tm fields{};
     // The reading stops at the first character that does not fit; what was read stays.
-    strptime_l(bytes.constData(), format, &fields, SharedCLocale());
+    ReadDateText(bytes.constData(), format, fields);
     if (fields.tm_mday == 0)
         return Now();
     const TDateTime date = EncodeDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);

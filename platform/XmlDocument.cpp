@@ -109,6 +109,18 @@ QString XmlNode::Name() const {
     return FromXmlText(node->name);
 }
 
+std::string_view XmlNode::NamePrefixUtf8() const {
+    if (Kind() != XmlNodeKind::Element || node->ns == nullptr || node->ns->prefix == nullptr)
+        return {};
+    return reinterpret_cast<const char*>(node->ns->prefix);
+}
+
+std::string_view XmlNode::LocalNameUtf8() const {
+    if (node == nullptr || node->name == nullptr)
+        return {};
+    return reinterpret_cast<const char*>(node->name);
+}
+
 QString XmlNode::Text() const {
     if (node == nullptr)
         return {};

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <string_view>
 
 struct _xmlNode;
 struct _xmlDoc;
@@ -25,6 +26,11 @@ public:
     // The name as written, namespace prefix included ("media:thumbnail"); for text, CDATA
     // and comment nodes the DOM names "#text", "#cdata-section" and "#comment".
     QString Name() const;
+
+    // The name's parts as UTF-8 bytes in the document's memory, valid while it lives: the
+    // namespace prefix (empty when none) and the rest. For quick tests of element names.
+    std::string_view NamePrefixUtf8() const;
+    std::string_view LocalNameUtf8() const;
 
     // The concatenated text and CDATA content of the node and all its descendants
     // (textContent); comments and processing instructions add nothing.

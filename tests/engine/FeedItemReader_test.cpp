@@ -84,6 +84,8 @@ TEST(FeedItemReader, MapsChildrenByTheFirstTokenTheirNameHolds) {
         {"escaped markup in the title stays", "<title>&lt;b&gt;T&lt;/b&gt;</title><guid>G</guid>"
                                               "<description>D</description>",
          "<b>T</b>", "G", "", "", "D"},
+        {"a name outside ASCII holding a token", complete + "<résumé_description>R</résumé_description>", "T", "G",
+         "", "", "R"},
         {"content is not a description", complete + "<content>C</content><content:encoded>E</content:encoded>", "T",
          "G", "", "", "D"},
     };
@@ -118,7 +120,7 @@ TEST(FeedItemReader, DropsIncompleteItems) {
 TEST(FeedItemReader, RecognisesItemsAndEntriesByNameInAnyCase) {
     for (const char* element : {"item", "Item", "ENTRY", "entry"})
         EXPECT_TRUE(ReadItem(complete, element)) << element;
-    for (const char* element : {"items", "channel", "feed"})
+    for (const char* element : {"items", "channel", "feed", "ítem", "entrý"})
         EXPECT_FALSE(ReadItem(complete, element)) << element;
     const XmlDocument prefixed = XmlDocument::LoadFromBytes(
         "<rss:item xmlns:rss=\"http://purl.org/rss/1.0/\">" + complete.toUtf8() + "</rss:item>", "prefixed.xml");

@@ -1,9 +1,13 @@
 #include "Exception.h"
 #include "OutilGestionRegexDate.h"
+#include "RandomDateText.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <ctime>
+#include <optional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -18,7 +22,63 @@ struct DateCase {
     TDateTime expected;
 };
 
+// The recognition done the plain way: every pattern searched in order with MatchRegex, the
+// text read by the C library's strptime in the C locale. None: the current time.
+std::optional<TDateTime> ReferenceDate(const QString& text) {
+    struct Notation {
+        const char* pattern;
+        const char* format;
+    };
+    static const Notation notations[] = {
+        {R"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z"},
+        {R"([a-zA-Z]{3},\s[0-9]{2}\s[a-zA-Z]{3}\s[0-9]{4}\s[0-9]{2}:[0-9]{2}:[0-9]{2}\s\+[0-9]{4})",
+         "%a, %d %b %Y %H:%M:%S%z"},
+        {R"([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})", "%d/%m/%Y %H:%M:%S"},
+        {R"([a-zA-Z]{3}\s[0-9]{2}/[0-9]{2}/[0-9]{4}\s-\s[0-9]{2}:[0-9]{2})", "%a %d/%m/%Y - %H:%M"},
+    };
+    const char* format = notations[1].format;
+    for (const Notation& notation : notations) {
+        if (MatchRegex(text, QString::fromLatin1(notation.pattern))) {
+            format = notation.format;
+            break;
+        }
+    }
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    std::tm fields{};
+    strptime_l(text.toUtf8().constData(), format, &fields, cLocale);
+    if (fields.tm_mday == 0)
+        return std::nullopt;
+    return EncodeDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday) +
+           EncodeTime(fields.tm_hour, fields.tm_min, fields.tm_sec, 0);
+}
+
 }  // namespace
+
+TEST(OutilGestionRegexDate, AgreesWithThePlainRecognitionOnRandomTexts) {
+    std::mt19937 generator(5012026);
+    for (int round = 0; round < 4000; ++round) {
+        const QString text = RandomDateText(generator);
+        std::optional<TDateTime> expected;
+        bool expectedFailure = false;
+        try {
+            expected = ReferenceDate(text);
+        } catch (const EConvertError&) {
+            expectedFailure = true;
+        }
+        if (expectedFailure) {
+            EXPECT_THROW(GetDateFromString(text), EConvertError) << text.toStdString();
+            continue;
+        }
+        const TDateTime before = Now();
+        const TDateTime read = GetDateFromString(text);
+        if (expected) {
+            ASSERT_EQ(read, *expected) << text.toStdString();
+        } else {
+            ASSERT_GE(read, before) << text.toStdString();
+            ASSERT_LE(read, Now()) << text.toStdString();
+        }
+    }
+}
 
 TEST(OutilGestionRegexDate, MatchRegexSearchesAnywhereCaseSensitively) {
     EXPECT_TRUE(MatchRegex("le 05/01/2026 10:20:30", "[0-9]{2}/[0-9]{2}/[0-9]{4}"));
