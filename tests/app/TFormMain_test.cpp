@@ -1,4 +1,5 @@
-#include "EventLoopWait.h"
+#include "MainWindowStartPolls.h"
+#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
 #include "TDataModule.h"
@@ -29,10 +30,15 @@ class TFormMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
         NotifierTestApplication();
+        MakeForm();
+    }
+    // The polls and the update check that the start begins end before the test goes on
+    // (each end handler switches its timer on again): no worker outlives the window.
+    void MakeForm() {
         form = std::make_unique<TFormMain>();
         FormMain = form.get();
-        if (!FormNotif)
-            FormNotif = new TFormNotif();
+        WaitForStartPolls(*form);
+        ASSERT_NE(FormNotif, nullptr);
     }
     void TearDown() override {
         form.reset();
@@ -124,8 +130,7 @@ TEST_F(TFormMainTest, TimersRunWithTheirPeriods) {
         EXPECT_EQ(entry.timer->objectName(), QLatin1String(entry.name));
         EXPECT_EQ(entry.timer->interval(), entry.interval) << entry.name;
         // Each timer is off while the poll or check that the start began runs, and on again at its end.
-        // The built-in feeds' hosts do not exist: their lookup may take long on a busy resolver.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); }, 90000)) << entry.name;
+        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); })) << entry.name;
     }
 }
 
@@ -235,7 +240,10 @@ TEST_F(TFormMainTest, EndOfTheWindowFreesThePopupWithItsNotifications) {
 TEST_F(TFormMainTest, QuitClosesTheWindowAndEndsTheMessageLoopWithZero) {
     QTimer::singleShot(0, form.get(), [this] { form->Quitterlapplication1->trigger(); });
     // A loop that the quit road does not end would fail here instead of hanging.
-    QTimer::singleShot(10000, [] { QCoreApplication::exit(2); });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    safety.start(10000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(form->IsQuitting());
     EXPECT_FALSE(form->isVisible());
@@ -267,11 +275,11 @@ TEST_F(TFormMainTest, LeftoverInstallerIsDeletedAtEveryStart) {
     QFile file(installer);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    form = std::make_unique<TFormMain>();
+    MakeForm();
     EXPECT_FALSE(QFile::exists(installer));
     // A missing one is no error.
     form.reset();
-    form = std::make_unique<TFormMain>();
+    MakeForm();
     EXPECT_NE(DataModuleBDD, nullptr);
 }
 

@@ -1,7 +1,10 @@
+#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
 #include "TFormMain.h"
 #include "ThrowingObject.h"
+
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@ TEST(ShowMsgDebugMode, UncaughtExceptionsShowTheirMessage) {
     NotifierTestApplication({"ShowMsgDebug"});
     MessageRecorder recorder;
     TFormMain form;
+    WaitForStartPolls(form);
     ThrowingObject receiver;
     QEvent event(ThrowingObject::EventType(0));
     QCoreApplication::sendEvent(&receiver, &event);

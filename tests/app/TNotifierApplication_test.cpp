@@ -1,3 +1,4 @@
+#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
 #include "TFormMain.h"
@@ -71,6 +72,7 @@ TEST_F(ExceptionRoutingTest, MainWindowTakesOverTheHandlerAndStaysSilentOutsideD
     MessageRecorder recorder;
     {
         TFormMain form;
+        WaitForStartPolls(form);
         ThrowingObject receiver;
         QEvent event(ThrowingObject::EventType(0));
         QCoreApplication::sendEvent(&receiver, &event);
