@@ -1,6 +1,7 @@
 #include "NotifierEntry.h"
 
 #include "MessageBox.h"
+#include "MainThreadWaitCursor.h"
 #include "MessageBoxSink.h"
 #include "NotifierIcons.h"
 #include "SingleInstanceGuard.h"
@@ -47,6 +48,7 @@ void PrepareApplication(TNotifierApplication& application) {
     // Only the quit road ends the program, not the last window hidden or closed.
     application.setQuitOnLastWindowClosed(false);
     InstallMessageBoxSink();
+    InstallMainThreadWaitCursor();
 }
 
 // FormMain points at the window exactly while it lives.
