@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "ElidedLabel.h"
 #include "InstallerSignature.h"
 #include "NotifierIcons.h"
 #include "OutilHttp.h"
@@ -102,14 +103,15 @@ void TFormNotif::Display(TInfoNotification* record) {
         }
     }
     Tag = record->GetID();
-    LabelTitle->setText(record->GetTitle());
+    ShowPicture(record->GetURLImage());
+    PlaceDescription();
+    LabelTitle->SetFullText(record->GetTitle());
     // Named after the notification on display, for window lists and assistive tools.
-    setWindowTitle(record->GetTitle());
-    LabelDesc->setText(record->GetDescription());
-    LabelDomain->setText(record->GetDomain());
+    setWindowTitle(LabelTitle->text().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    LabelDesc->SetFullText(record->GetDescription());
+    LabelDomain->SetFullText(record->GetDomain());
     GoToHint = record->GetURL();
     BtGoTo->setText(Tag == UpdateNoticeID ? InstallCaption : ReadMoreCaption);
-    ShowPicture(record->GetURLImage());
     record->SetNew(DisplayedState);
     BtNext->setEnabled(Notifications.empty() || Notifications.back().get() != record);
     BtPrevious->setEnabled(Notifications.empty() || Notifications.front().get() != record);

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 
+#include "ElidedLabel.h"
 #include "TInfoNotification.h"
 
 class PictureLoader;
@@ -83,12 +84,13 @@ public:
     QToolButton* BtNext = nullptr;
     QToolButton* BtClose = nullptr;
     QWidget* PanelBody = nullptr;
-    QLabel* LabelTitle = nullptr;
+    // The three texts show what fits their places, ending with "…" when cut.
+    ElidedLabel* LabelTitle = nullptr;
     QLabel* ImageEnView = nullptr;
-    QLabel* LabelDesc = nullptr;
+    ElidedLabel* LabelDesc = nullptr;
     QWidget* PanelBottom = nullptr;
     QToolButton* BtGoTo = nullptr;
-    QLabel* LabelDomain = nullptr;
+    ElidedLabel* LabelDomain = nullptr;
     QTimer* TimerAuto = nullptr;
     // Fetches the pictures off the main thread; tests replace its fetcher.
     PictureLoader* PictureLoading = nullptr;
@@ -118,6 +120,7 @@ private:
     void CreateTopPanel();
     void CreateBodyPanel();
     void CreateBottomPanel();
+    void PlaceDescription();
 
     TNotifications::iterator FindID(int id);
     bool IsHeld(const TInfoNotification* record) const;

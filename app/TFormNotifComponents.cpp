@@ -1,10 +1,12 @@
-// The components of the pop-up window: sizes, places, fonts and colours.
+// The components of the pop-up window: sizes, places, fonts and colours. The window has a
+// fixed size, so every component has a fixed place, worked out here once and again when the
+// picture is shown or hidden; the labels fit their texts to those places.
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
-#include <QVBoxLayout>
 
+#include "ElidedLabel.h"
 #include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
 #include "TFormNotif.h"
@@ -13,7 +15,23 @@ namespace {
 
 constexpr int WindowWidth = 300;
 constexpr int WindowHeight = 480;
+// Inner margins of the black frame panel.
+constexpr int FrameLeft = 5;
+constexpr int FrameTop = 4;
+constexpr int FrameRight = 5;
+constexpr int FrameBottom = 5;
+constexpr int PanelWidth = WindowWidth - FrameLeft - FrameRight;
+constexpr int TopPanelHeight = 41;
+constexpr int BottomPanelHeight = 66;
+constexpr int BodyPanelHeight = WindowHeight - FrameTop - FrameBottom - TopPanelHeight - BottomPanelHeight;
+// The body's texts and picture keep 10 pixels from the panel's sides and bottom, and 10
+// between each other (5 below one, 5 above the next).
+constexpr int BodyMargin = 10;
+constexpr int BodyGap = 5 + 5;
+constexpr int BodyWidth = PanelWidth - 2 * BodyMargin;
+constexpr int TitleHeight = 39;  // two lines
 constexpr int PictureHeight = 206;
+constexpr int DomainMargin = 5;
 
 QFont TahomaFont(int pixelSize, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
@@ -43,13 +61,10 @@ QToolButton* GlyphButton(const char* name, const QString& glyph, int left, QWidg
     return button;
 }
 
-QLabel* TextLabel(const char* name, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(parent);
+ElidedLabel* TextLabel(const char* name, const QFont& font, int maxLines, QWidget* parent) {
+    auto* label = new ElidedLabel(maxLines, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setFont(font);
-    // Feed texts are shown as they are, never read as markup.
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -65,25 +80,18 @@ void TFormNotif::CreateComponents() {
     setFixedSize(WindowWidth, WindowHeight);
     setFont(TahomaFont(11));
 
+    // The black shows as a thin frame around the three white panels.
     AdvPanel1 = new QFrame(this);
     AdvPanel1->setObjectName(QStringLiteral("AdvPanel1"));
     AdvPanel1->setAutoFillBackground(true);
     QPalette black = AdvPanel1->palette();
     black.setColor(QPalette::Window, Qt::black);
     AdvPanel1->setPalette(black);
-    auto* formLayout = new QVBoxLayout(this);
-    formLayout->setContentsMargins(0, 0, 0, 0);
-    formLayout->addWidget(AdvPanel1);
-    auto* panelLayout = new QVBoxLayout(AdvPanel1);
-    panelLayout->setContentsMargins(5, 4, 5, 5);
-    panelLayout->setSpacing(0);
+    AdvPanel1->setGeometry(0, 0, WindowWidth, WindowHeight);
 
     CreateTopPanel();
     CreateBodyPanel();
     CreateBottomPanel();
-    panelLayout->addWidget(PanelTop);
-    panelLayout->addWidget(PanelBody, 1);
-    panelLayout->addWidget(PanelBottom);
 
     TimerAuto = new QTimer(this);
     TimerAuto->setObjectName(QStringLiteral("TimerAuto"));
@@ -92,7 +100,7 @@ void TFormNotif::CreateComponents() {
 
 void TFormNotif::CreateTopPanel() {
     PanelTop = WhitePanel("PanelTop", AdvPanel1);
-    PanelTop->setFixedHeight(41);
+    PanelTop->setGeometry(FrameLeft, FrameTop, PanelWidth, TopPanelHeight);
     BtSettings = GlyphButton("BtSettings", NotifierImages::Settings, 10, PanelTop);
     BtSettings->setToolTip(QStringLiteral("Paramètres"));
     BtPrevious = GlyphButton("BtPrevious", NotifierImages::Previous, 156, PanelTop);
@@ -102,18 +110,15 @@ void TFormNotif::CreateTopPanel() {
 
 void TFormNotif::CreateBodyPanel() {
     PanelBody = WhitePanel("PanelBody", AdvPanel1);
-    auto* layout = new QVBoxLayout(PanelBody);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(10);
+    PanelBody->setGeometry(FrameLeft, FrameTop + TopPanelHeight, PanelWidth, BodyPanelHeight);
 
-    LabelTitle = TextLabel("LabelTitle", TahomaFont(15, true), PanelBody);
+    LabelTitle = TextLabel("LabelTitle", TahomaFont(15, true), 2, PanelBody);
     LabelTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    LabelTitle->setFixedHeight(39);
-    LabelTitle->setText(QStringLiteral("Titre"));
+    LabelTitle->setGeometry(BodyMargin, BodyMargin, BodyWidth, TitleHeight);
 
     ImageEnView = new QLabel(PanelBody);
     ImageEnView->setObjectName(QStringLiteral("ImageEnView"));
-    ImageEnView->setFixedSize(WindowWidth - 2 * 5 - 2 * 10, PictureHeight);
+    ImageEnView->setGeometry(BodyMargin, BodyMargin + TitleHeight + BodyGap, BodyWidth, PictureHeight);
     ImageEnView->setAlignment(Qt::AlignCenter);
     ImageEnView->setAutoFillBackground(true);
     QPalette face = ImageEnView->palette();
@@ -121,18 +126,25 @@ void TFormNotif::CreateBodyPanel() {
     ImageEnView->setPalette(face);
     ImageEnView->setVisible(false);
 
-    LabelDesc = TextLabel("LabelDesc", TahomaFont(13), PanelBody);
+    LabelDesc = TextLabel("LabelDesc", TahomaFont(13), ElidedLabel::AnyNumberOfLines, PanelBody);
     LabelDesc->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    LabelDesc->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    PlaceDescription();
+    LabelTitle->SetFullText(QStringLiteral("Titre"));
+}
 
-    layout->addWidget(LabelTitle);
-    layout->addWidget(ImageEnView);
-    layout->addWidget(LabelDesc, 1);
+// The description takes the rest of the body, below the picture when there is one.
+void TFormNotif::PlaceDescription() {
+    const QWidget* above = ImageEnView->isHidden() ? static_cast<QWidget*>(LabelTitle) : ImageEnView;
+    const int top = above->geometry().bottom() + 1 + BodyGap;
+    LabelDesc->setGeometry(BodyMargin, top, BodyWidth, BodyPanelHeight - BodyMargin - top);
+    // A hidden window gets its resize events only when shown: fit the text to the new place now.
+    LabelDesc->Elide();
 }
 
 void TFormNotif::CreateBottomPanel() {
     PanelBottom = WhitePanel("PanelBottom", AdvPanel1);
-    PanelBottom->setFixedHeight(66);
+    PanelBottom->setGeometry(FrameLeft, WindowHeight - FrameBottom - BottomPanelHeight, PanelWidth,
+                             BottomPanelHeight);
 
     BtGoTo = new QToolButton(PanelBottom);
     BtGoTo->setObjectName(QStringLiteral("BtGoTo"));
@@ -142,13 +154,11 @@ void TFormNotif::CreateBottomPanel() {
     BtGoTo->setFocusPolicy(Qt::NoFocus);
     ApplyGlowButtonStyle(BtGoTo);
 
-    LabelDomain = TextLabel("LabelDomain", TahomaFont(12), PanelBottom);
-    LabelDomain->setWordWrap(false);
+    // One line at the bottom, as wide as the body's texts.
+    LabelDomain = TextLabel("LabelDomain", TahomaFont(12), 1, PanelBottom);
     LabelDomain->setAlignment(Qt::AlignCenter);
     LabelDomain->setStyleSheet(QStringLiteral("color: rgb(122, 122, 122);"));
-    LabelDomain->setText(QStringLiteral("Domaine"));
-    auto* layout = new QVBoxLayout(PanelBottom);
-    layout->setContentsMargins(0, 5, 0, 5);
-    layout->addStretch(1);
-    layout->addWidget(LabelDomain);
+    const int height = ElidedLabel::LineHeight(LabelDomain->font());
+    LabelDomain->setGeometry(BodyMargin, BottomPanelHeight - DomainMargin - height, BodyWidth, height);
+    LabelDomain->SetFullText(QStringLiteral("Domaine"));
 }

@@ -1,0 +1,79 @@
+#include <QFontMetrics>
+
+#include <gtest/gtest.h>
+
+#include "TextElision.h"
+#include "WidgetTestApplication.h"
+
+namespace {
+
+const QChar Ellipsis(0x2026);
+
+QFont TestFont() {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    return font;
+}
+
+TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
+    WidgetTestApplication();
+    const QString sentence = QStringLiteral("Les registres paroissiaux de Saint-Germain sont en ligne. ");
+    const struct {
+        const char* name;
+        QString text;
+        int width;
+        int maxLines;
+        QStringList expected;  // empty: checked by the rules alone
+        bool cut;
+    } cases[] = {
+        {"empty", QString(), 200, 3, {}, false},
+        {"no room", sentence, 200, 0, {}, false},
+        {"one short line", QStringLiteral("Naissances"), 200, 3, {QStringLiteral("Naissances")}, false},
+        {"trailing line break", QStringLiteral("Naissances\n"), 200, 1, {QStringLiteral("Naissances")}, false},
+        {"line breaks kept", QStringLiteral("Un\r\nDeux\rTrois"), 200, 3,
+         {QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")}, false},
+        {"cut at a line break", QStringLiteral("Un\nDeux\nTrois"), 200, 2,
+         {QStringLiteral("Un"), QStringLiteral("Deux") + Ellipsis}, true},
+        {"wrapped and cut", sentence.repeated(20), 200, 3, {}, true},
+        {"one line", sentence.repeated(20), 200, 1, {}, true},
+        {"one word longer than the box", QString(5000, u'x'), 120, 2, {}, true},
+        {"a million characters", sentence.repeated(17000), 260, 18, {}, true},
+        {"letters outside the basic plane", QString::fromUtf8("\U0001D4D0\U0001D4D1").repeated(2000), 90, 2, {}, true},
+    };
+    const QFontMetrics metrics(TestFont());
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const QStringList lines = ElideToLines(entry.text, TestFont(), entry.width, entry.maxLines);
+        if (!entry.expected.isEmpty() || entry.text.isEmpty() || entry.maxLines == 0) {
+            EXPECT_EQ(lines, entry.expected);
+        }
+        EXPECT_LE(lines.size(), std::max(entry.maxLines, 0));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), entry.width) << line.toStdString();
+        if (lines.isEmpty())
+            continue;
+        EXPECT_EQ(lines.last().endsWith(Ellipsis), entry.cut) << lines.last().toStdString();
+        // What is shown is the start of the text, in order, nothing skipped.
+        QString shown = lines.join(QString()).remove(Ellipsis).remove(u' ');
+        QString text = entry.text.left(shown.size() * 2 + 10).remove(u' ').remove(u'\n').remove(u'\r');
+        EXPECT_TRUE(text.startsWith(shown)) << shown.left(80).toStdString();
+        EXPECT_FALSE(lines.last().isEmpty());
+        for (const QString& line : lines)
+            EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate());
+    }
+}
+
+TEST(TextElision, WrappedLinesAreFilledBeforeTheNextStarts) {
+    WidgetTestApplication();
+    const QString text = QStringLiteral("Mariages de Bretagne ").repeated(50);
+    const QStringList lines = ElideToLines(text, TestFont(), 260, 4);
+    ASSERT_EQ(lines.size(), 4);
+    const QFontMetrics metrics(TestFont());
+    // Each full line leaves less room than the next word would take.
+    for (qsizetype index = 0; index + 1 < lines.size(); ++index)
+        EXPECT_GT(metrics.horizontalAdvance(lines[index] + QStringLiteral(" Bretagne")), 260);
+    // The last line is filled up to the ellipsis.
+    EXPECT_GT(metrics.horizontalAdvance(lines.last() + QStringLiteral("Mar")), 260);
+}
+
+}  // namespace
