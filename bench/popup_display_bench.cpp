@@ -1,7 +1,7 @@
 // Time the pop-up window takes to display one record on the main thread, for records whose
 // title, description and feed address are short, long, or a million characters each. Runs the
 // real window on Qt's offscreen platform (unless another is chosen); prints the median and
-// the slowest of several displays, in milliseconds.
+// the slowest of several displays (with the layout and painting they cause), in milliseconds.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <algorithm>
@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int Rounds = 15;
+constexpr int Rounds = 9;
 
 struct Texts {
     const char* name;
@@ -56,14 +56,18 @@ int main(int argc, char** argv) {
         for (int round = 0; round < Rounds; ++round) {
             auto record = std::make_unique<TInfoNotification>();
             record->SetID(++id);
-            record->SetTitle(texts.title);
-            record->SetDescription(texts.description);
-            record->SetDomain(texts.domain);
+            // A new text each time: a label shown the same text again has nothing to do.
+            const QString number = QString::number(round);
+            record->SetTitle(number + texts.title);
+            record->SetDescription(number + texts.description);
+            record->SetDomain(number + texts.domain);
             TInfoNotification* shown = record.get();
             form.AddNotification(std::move(record));
             QElapsedTimer timer;
             timer.start();
             form.Display(shown);
+            // The layout and painting that the display asks for run from the event loop.
+            QApplication::processEvents();
             form.repaint();
             times.push_back(Milliseconds(timer));
         }
