@@ -1,5 +1,6 @@
 # make run:  install what is missing, build, start the notifier.
 # make test: install what is missing, build, run every test.
+# make screenshots: pictures of every window of the notifier, in build/screenshots/.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -36,6 +37,12 @@ test-sanitize: deps
 
 bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do [ -x "$$program" ] && "$$program"; done; true
+
+# make screenshots: pictures of the notifier's windows in $(BUILD_DIR)/screenshots/ (see scripts/screenshots).
+.PHONY: screenshots
+screenshots: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target screenshot_tour
+	BUILD_DIR=$(BUILD_DIR) scripts/screenshots $(BUILD_DIR)/screenshots
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)

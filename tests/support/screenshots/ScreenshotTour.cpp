@@ -1,0 +1,478 @@
+// The program behind `make screenshots`. It runs the real notifier on a private X session
+// (Xvfb, trayer as the tray host) against a loopback site of French genealogy feeds, walks it
+// through its windows with xdotool as a person would, and saves a PNG of each into the folder
+// it is given:
+//   popup-picture.png  popup-long.png  popup-update.png  main-notifications.png
+//   main-settings.png  delete-dialog.png  tray-menu.png
+// The update notice only reaches the notifier from an update server that it trusts, so the
+// pop-up with the notice is shown by a second run of this program ("--update-notice"), which
+// makes the notifier's own pop-up window on the same display.
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+#include "LoopbackServer.h"
+#include "NotifierProcess.h"
+#include "TDataModule.h"
+#include "TFormNotif.h"
+#include "UpdateCheck.h"
+#include "XvfbSession.h"
+
+namespace {
+
+const QString WindowClass = QStringLiteral("notifications-corvanelle");
+const QString MainWindowName = QStringLiteral("^Notifications de Corvanelle v");
+
+std::runtime_error Failure(const QString& text) {
+    return std::runtime_error(text.toStdString());
+}
+
+QString HttpDate(const QDateTime& moment) {
+    return QLocale::c().toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+}
+
+struct FeedItem {
+    QString title;
+    QString description;
+    QString picture;  // path on the site, or empty
+};
+
+// A page of an old parish register, drawn: the picture of an item.
+QByteArray RegisterPicture() {
+    QImage page(640, 420, QImage::Format_RGB32);
+    page.fill(QColor(92, 64, 40));
+    QPainter painter(&page);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(236, 220, 184));
+    painter.drawRoundedRect(QRectF(40, 24, 560, 372), 6, 6);
+    painter.setPen(QPen(QColor(70, 52, 36), 2.2));
+    for (int line = 0; line < 12; ++line) {
+        QPainterPath stroke;
+        const double y = 60 + line * 27;
+        stroke.moveTo(80, y);
+        for (int x = 80; x < 560; x += 12)
+            stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
+        painter.drawPath(stroke);
+    }
+    painter.setPen(QPen(QColor(120, 30, 30), 3));
+    painter.drawEllipse(QPointF(520, 340), 32, 32);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>& items, const QString& site) {
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                                  "<title>%1</title><link>%2</link><language>fr</language>")
+                       .arg(title.toHtmlEscaped(), link.toHtmlEscaped());
+    QDateTime published = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    int number = 0;
+    for (const FeedItem& item : items) {
+        ++number;
+        text += QStringLiteral("<item><title>%1</title><link>%2article-%3</link><guid>%2article-%3</guid>"
+                               "<pubDate>%4</pubDate><description><![CDATA[%5]]></description>")
+                    .arg(item.title.toHtmlEscaped(), link.toHtmlEscaped(), QString::number(number),
+                         HttpDate(published.addSecs(-7200 * number)), item.description);
+        if (!item.picture.isEmpty())
+            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>").arg(site, item.picture);
+        text += QStringLiteral("</item>");
+    }
+    return (text + QStringLiteral("</channel></rss>\n")).toUtf8();
+}
+
+// Two feeds and a picture on 127.0.0.1: a genealogy circle's news (one item with a picture)
+// and a record office's feed with a long name, a long address and a very long item.
+class GenealogySite {
+public:
+    static inline const QString CircleName = QStringLiteral("Cercle généalogique du Morvan");
+    static inline const QString ArchivesName = QStringLiteral(
+        "Archives départementales de la Nièvre : nouveautés des registres paroissiaux, de l'état civil et "
+        "des recensements numérisés");
+    static inline const QString PictureTitle = QStringLiteral("Le registre paroissial de Vézelay (1692-1792) est en ligne");
+    static inline const QString LongTitle = QStringLiteral(
+        "Mise en ligne des registres paroissiaux et d'état civil de Château-Chinon, Corbigny, Lormes, "
+        "Montsauche-les-Settons, Moulins-Engilbert et Saint-Saulge, de 1600 à 1902, avec leurs tables décennales");
+
+    // The documents name the site's own address, known once the server listens: they are
+    // made when asked for.
+    GenealogySite() {
+        Serve("/feeds/morvan.xml", "application/rss+xml", [this] {
+            return Rss(CircleName, QStringLiteral("https://www.cercle-genealogique-morvan.example/"), CircleItems(),
+                       server.Url(""));
+        });
+        Serve("/feeds/nievre.xml", "application/rss+xml", [this] {
+            return Rss(ArchivesName,
+                       QStringLiteral("https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
+                                      "nouveautes-de-la-semaine/"),
+                       ArchivesItems(), server.Url(""));
+        });
+        const QByteArray picture = RegisterPicture();
+        Serve("/images/registre-vezelay.png", "image/png", [picture] { return picture; });
+        server.Start();
+    }
+
+    QString CircleFeed() const { return server.Url("/feeds/morvan.xml"); }
+    QString ArchivesFeed() const { return server.Url("/feeds/nievre.xml"); }
+
+private:
+    static QList<FeedItem> CircleItems() {
+        return {
+            {PictureTitle,
+             QStringLiteral("Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
+                            "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
+             QStringLiteral("/images/registre-vezelay.png")},
+            {QStringLiteral("Permanence d'entraide samedi 9 janvier à Avallon"),
+             QStringLiteral("Nos bénévoles vous accueillent de 14 h à 17 h à la salle des fêtes pour vous aider "
+                            "à lever vos blocages."),
+             {}},
+            {QStringLiteral("Relevés des mariages de Quarré-les-Tombes"),
+             QStringLiteral("1 214 mariages de 1668 à 1902 ajoutés à la base des adhérents."), {}},
+        };
+    }
+
+    static QList<FeedItem> ArchivesItems() {
+        const QString paragraph = QStringLiteral(
+            "Les registres des baptêmes, mariages et sépultures tenus par les curés jusqu'en 1792, puis les "
+            "registres d'état civil des naissances, mariages et décès tenus par les maires, ont été numérisés "
+            "à partir des collections du greffe et des communes. Chaque commune est accompagnée de ses tables "
+            "décennales, qui permettent de retrouver un acte sans parcourir toute une décennie. ");
+        return {
+            {LongTitle, paragraph.repeated(8), {}},
+            {QStringLiteral("Les recensements de population de 1836 à 1936 sont consultables"),
+             QStringLiteral("Vingt recensements, commune par commune, avec un index des noms."), {}},
+        };
+    }
+
+    void Serve(const std::string& path, const std::string& type, std::function<QByteArray()> body) {
+        server.Server().Get(path, [type, body](const httplib::Request&, httplib::Response& response) {
+            // Always newer than the last poll, so every poll reads the document.
+            response.set_header("Last-Modified", HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
+            response.set_content(body().toStdString(), type);
+        });
+    }
+
+    LoopbackServer server;
+};
+
+// The notifier's store with the site's two feeds first (the built-in feeds come back, after
+// them, when the notifier starts), so that the feed selector opens on the circle's news.
+void PrepareStore(const QString& dataFolder, const GenealogySite& site) {
+    QDir().mkpath(dataFolder);
+    TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
+    store.Init();
+    for (const auto& [id, address] : store.GetFeedURLs(-1)) store.DeleteFeed(id);
+    store.AddFeed(2, GenealogySite::CircleName, site.CircleFeed());
+    store.AddFeed(2, GenealogySite::ArchivesName, site.ArchivesFeed());
+    store.CloseDatabase();
+}
+
+// Reads the screen of the X session through its own connection.
+class ScreenGrabber {
+public:
+    explicit ScreenGrabber(const XvfbSession& session) {
+        qputenv("XAUTHORITY", QFile::encodeName(session.Folder(QStringLiteral("XAUTHORITY"))));
+        connection = xcb_connect(session.Display().toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(connection))
+            throw Failure(QStringLiteral("cannot connect to %1").arg(session.Display()));
+        const xcb_screen_t* first = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        root = first->root;
+        screen = QRect(0, 0, first->width_in_pixels, first->height_in_pixels);
+    }
+    ~ScreenGrabber() { xcb_disconnect(connection); }
+
+    QRect Screen() const { return screen; }
+
+    // The part of the area that lies on the screen.
+    QImage Grab(const QRect& wanted) const {
+        const QRect area = wanted.intersected(screen);
+        if (area.isEmpty())
+            throw Failure(QStringLiteral("nothing of the window is on the screen"));
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x(), area.y(), area.width(),
+                          area.height(), ~0u),
+            nullptr);
+        if (!reply)
+            throw Failure(QStringLiteral("cannot read the screen"));
+        // 24-bit depth in 32-bit pixels, as Xvfb's screen is set up.
+        const QImage image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
+                                    QImage::Format_RGB32)
+                                 .copy();
+        free(reply);
+        return image;
+    }
+
+    // The area once it has stopped changing (painting and the picture's load are over).
+    QImage GrabSteady(const QRect& area) const {
+        QImage last = Grab(area);
+        for (int same = 0, round = 0; same < 3 && round < 100; ++round) {
+            QThread::msleep(100);
+            const QImage next = Grab(area);
+            same = next == last ? same + 1 : 0;
+            last = next;
+        }
+        return last;
+    }
+
+private:
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    QRect screen;
+};
+
+QRect Rect(const QList<int>& geometry) {
+    return geometry.size() == 4 ? QRect(geometry[0], geometry[1], geometry[2], geometry[3]) : QRect();
+}
+
+class Tour {
+public:
+    explicit Tour(const QString& folder) : folder(folder), grabber(session) {}
+
+    void Run() {
+        PrepareStore(DataFolder(), site);
+        // First start: the feeds' items are new and pop up.
+        StartNotifier();
+        const QString popup = Wait(
+            [this] { return VisibleWindow({QStringLiteral("--classname"), WindowClass}, QSize(300, 480)); },
+            "the pop-up", 30000);
+        ShowInPopup(popup, GenealogySite::PictureTitle.left(30));
+        Save(grabber.GrabSteady(Rect(session.Geometry(popup))), "popup-picture.png");
+        ShowInPopup(popup, GenealogySite::LongTitle.left(30));
+        Save(grabber.GrabSteady(Rect(session.Geometry(popup))), "popup-long.png");
+        Quit();
+
+        // Second start: the main window lists the items stored by the first, and nothing pops up.
+        StartNotifier();
+        Xdotool({QStringLiteral("click"), QStringLiteral("--window"), trayIcon, QStringLiteral("1")});
+        const QString mainWindow =
+            Wait([this] { return VisibleWindow({QStringLiteral("--name"), MainWindowName}, QSize()); }, "the main window");
+        KeepOnScreen(mainWindow);
+        const QImage notifications = grabber.GrabSteady(Rect(session.Geometry(mainWindow)));
+        Save(notifications, "main-notifications.png");
+
+        SaveTrayMenu();
+        // "Paramètres" opens the settings page.
+        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Return")});
+        QImage settings;
+        Wait(
+            [&] {
+                settings = grabber.GrabSteady(Rect(session.Geometry(mainWindow)));
+                return settings != notifications ? QStringLiteral("changed") : QString();
+            },
+            "the settings page");
+        Save(settings, "main-settings.png");
+        SaveDeleteDialog(mainWindow, settings);
+        SaveUpdateNotice();
+        Quit();
+    }
+
+private:
+    QString DataFolder() const { return session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/"); }
+
+    QString Wait(const std::function<QString()>& find, const char* what, int timeoutMs = 15000) {
+        QString found;
+        if (!XvfbSession::WaitFor([&] { return !(found = find()).isEmpty(); }, timeoutMs))
+            throw Failure(QStringLiteral("%1 did not appear\n%2").arg(QLatin1String(what), notifier->Errors()));
+        return found;
+    }
+
+    QString Xdotool(const QStringList& arguments) { return session.Run(QStringLiteral("xdotool"), arguments); }
+
+    // The first visible window that the search finds with the given size (any size when empty).
+    QString VisibleWindow(const QStringList& search, const QSize& size) {
+        for (const QString& window : session.Search(QStringList{QStringLiteral("--onlyvisible")} + search))
+            if (window != trayIcon && (size.isEmpty() || Rect(session.Geometry(window)).size() == size))
+                return window;
+        return {};
+    }
+
+    // A window wider than the room right of it is moved left so that all of it can be seen.
+    void KeepOnScreen(const QString& window) {
+        const QRect place = Rect(session.Geometry(window));
+        const QRect screen = grabber.Screen();
+        if (screen.contains(place))
+            return;
+        const QPoint corner(std::clamp(place.x(), 0, std::max(0, screen.width() - place.width())),
+                            std::clamp(place.y(), 0, std::max(0, screen.height() - place.height())));
+        Xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QString::number(corner.x()),
+                 QString::number(corner.y())});
+    }
+
+    QString WindowName(const QString& window) {
+        return Xdotool({QStringLiteral("getwindowname"), window}).trimmed();
+    }
+
+    // Clicks at a point of the window, then moves the pointer away so that no button is drawn hovered.
+    void Click(const QString& window, const QPoint& point, int button = 1) {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
+                 QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("10")});
+    }
+
+    // Clicks a button of the pop-up; true when the record on display changed.
+    bool Step(const QString& popup, const QPoint& button) {
+        const QString before = WindowName(popup);
+        Click(popup, button);
+        return XvfbSession::WaitFor([&] { return WindowName(popup) != before; }, 1500);
+    }
+
+    // Pages through the pop-up, from its oldest record, to the one whose title starts so.
+    void ShowInPopup(const QString& popup, const QString& titleStart) {
+        const QPoint previous(176, 28);
+        const QPoint next(217, 28);
+        // The second feed's records arrive while the first is on display: look again until they do.
+        const bool found = XvfbSession::WaitFor(
+            [&] {
+                while (Step(popup, previous)) {
+                }
+                while (!WindowName(popup).startsWith(titleStart))
+                    if (!Step(popup, next))
+                        return false;
+                return true;
+            },
+            30000);
+        if (!found)
+            throw Failure(QStringLiteral("the pop-up never showed \"%1\"").arg(titleStart));
+    }
+
+    // Opens the tray icon's menu with a right click, as the pointer is on the icon.
+    QString OpenTrayMenu() {
+        const QStringList search{QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), WindowClass};
+        const QStringList before = session.Search(search);
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("8"), QStringLiteral("8")});
+        Xdotool({QStringLiteral("click"), QStringLiteral("--window"), trayIcon, QStringLiteral("3")});
+        return Wait(
+            [&] {
+                for (const QString& window : session.Search(search))
+                    if (!before.contains(window) && window != trayIcon)
+                        return window;
+                return QString();
+            },
+            "the tray menu");
+    }
+
+    void SaveTrayMenu() {
+        const QString menu = OpenTrayMenu();
+        // The menu with the tray panel and the icon it was opened from.
+        const QRect area = Rect(session.Geometry(menu)).united(Rect(session.Geometry(trayIcon))).adjusted(-60, -20, 20, 20);
+        Save(grabber.GrabSteady(area), "tray-menu.png");
+    }
+
+    // The delete mark of the first feed that has one: the red of its disc, found on the page.
+    static QPoint DeleteMark(const QImage& page) {
+        QRect mark;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor colour = page.pixelColor(x, y);
+                const bool red = colour.red() > 170 && colour.green() < 90 && colour.blue() < 90;
+                if (red && (mark.isNull() || (y - mark.top() < 30 && std::abs(x - mark.left()) < 30)))
+                    mark = mark.isNull() ? QRect(x, y, 1, 1) : mark.united(QRect(x, y, 1, 1));
+            }
+        if (mark.isNull())
+            throw Failure(QStringLiteral("no delete mark on the settings page"));
+        return mark.center();
+    }
+
+    void SaveDeleteDialog(const QString& mainWindow, const QImage& settings) {
+        Click(mainWindow, DeleteMark(settings));
+        const QString dialog = Wait(
+            [this] { return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Confirmation$")}, QSize()); },
+            "the delete dialog");
+        Save(grabber.GrabSteady(Rect(session.Geometry(dialog))), "delete-dialog.png");
+        // "Annuler": nothing is deleted.
+        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog, QStringLiteral("key"), QStringLiteral("Escape")});
+    }
+
+    void SaveUpdateNotice() {
+        const QString installer = DataFolder() + QStringLiteral("/update.exe");
+        QFile::remove(installer);
+        if (!QFile::copy(NotifierProcess::ExecutablePath(), installer))
+            throw Failure(QStringLiteral("cannot write %1").arg(installer));
+        QProcess window;
+        window.setProcessEnvironment(session.Environment());
+        window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--update-notice"), installer});
+        const QString notice = Wait(
+            [this] { return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Mise .+ jour$")}, QSize(300, 480)); },
+            "the update notice");
+        Save(grabber.GrabSteady(Rect(session.Geometry(notice))), "popup-update.png");
+        window.kill();
+        window.waitForFinished(5000);
+    }
+
+    // "Quitter l'application" from the tray menu.
+    void StartNotifier() {
+        notifier = std::make_unique<NotifierProcess>(session);
+        trayIcon = Wait([this] { return session.TrayIconWindow(WindowClass); }, "the tray icon");
+    }
+
+    void Quit() {
+        OpenTrayMenu();
+        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        if (notifier->WaitForExit() != 0)
+            throw Failure(QStringLiteral("the notifier did not quit from its menu\n%1").arg(notifier->Errors()));
+    }
+
+    void Save(const QImage& image, const char* name) {
+        const QString path = folder + u'/' + QLatin1String(name);
+        if (image.isNull() || !image.save(path, "PNG"))
+            throw Failure(QStringLiteral("cannot save %1").arg(path));
+        std::printf("%s (%dx%d)\n", qPrintable(QDir::current().relativeFilePath(path)), image.width(), image.height());
+    }
+
+    QString folder;
+    XvfbSession session;
+    GenealogySite site;
+    ScreenGrabber grabber;
+    std::unique_ptr<NotifierProcess> notifier;
+    QString trayIcon;
+};
+
+// The pop-up window showing the update notice for the installer at the path, on the display
+// of the environment, until the process is ended. The running program is taken to be the
+// probe that carries version 2.5.0.118, so that the installer (a copy of the notifier,
+// version 6.3.0.0) is newer.
+int ShowUpdateNotice(int argc, char** argv) {
+    QApplication application(argc, argv);
+    TFormNotif form;
+    form.SetExecutablePath(QStringLiteral(CORVANELLE_VERSION_PROBE));
+    form.AddNotification(UpdateCheck::MakeNotice(QString::fromLocal8Bit(argv[2])));
+    form.ShowNext();
+    return application.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--update-notice") == 0)
+        return ShowUpdateNotice(argc, argv);
+    QCoreApplication application(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
+    try {
+        QDir().mkpath(folder);
+        Tour(folder).Run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "screenshots: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
