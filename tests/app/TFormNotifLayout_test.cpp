@@ -18,37 +18,49 @@ QString Repeated(const QString& piece, qsizetype atLeast) {
 
 QString Title(Length length) {
     switch (length) {
-        case Length::Short: return QStringLiteral("Registres de Lyon");
+        case Length::Short:
+            return QStringLiteral("Registres de Lyon");
         case Length::Long:
-            return QStringLiteral("Nouveaux relevés : les registres paroissiaux de Saint-Germain-des-Prés, "
-                                  "de Saint-Sulpice et de Saint-Eustache, de 1670 à 1792, sont en ligne");
-        case Length::Huge: return Repeated(QStringLiteral("Mariages de Bretagne "), 1'000'000);
-        case Length::Unbroken: return QString(1'000'000, u'é');
+            return QStringLiteral(
+                "Nouveaux relevés : les registres paroissiaux de Saint-Germain-des-Prés, "
+                "de Saint-Sulpice et de Saint-Eustache, de 1670 à 1792, sont en ligne");
+        case Length::Huge:
+            return Repeated(QStringLiteral("Mariages de Bretagne "), 1'000'000);
+        case Length::Unbroken:
+            return QString(1'000'000, u'é');
     }
     return {};
 }
 
 QString Description(Length length) {
     switch (length) {
-        case Length::Short: return QStringLiteral("Des actes retrouvés.");
+        case Length::Short:
+            return QStringLiteral("Des actes retrouvés.");
         case Length::Long:
-            return Repeated(QStringLiteral("Les tables décennales de l'Ain ont été indexées par les bénévoles "
-                                           "du cercle ; on y trouve naissances, mariages et décès.\n"),
-                            3000);
-        case Length::Huge: return Repeated(QStringLiteral("Arbre généalogique des familles du Morvan. "), 1'000'000);
-        case Length::Unbroken: return QString(1'000'000, u'x');
+            return Repeated(
+                QStringLiteral("Les tables décennales de l'Ain ont été indexées par les bénévoles "
+                               "du cercle ; on y trouve naissances, mariages et décès.\n"),
+                3000);
+        case Length::Huge:
+            return Repeated(QStringLiteral("Arbre généalogique des familles du Morvan. "), 1'000'000);
+        case Length::Unbroken:
+            return QString(1'000'000, u'x');
     }
     return {};
 }
 
 QString Domain(Length length) {
     switch (length) {
-        case Length::Short: return QStringLiteral("https://cercle.example/");
+        case Length::Short:
+            return QStringLiteral("https://cercle.example/");
         case Length::Long:
-            return QStringLiteral("https://www.archives-departementales-exemple.fr/recherche/"
-                                  "registres-paroissiaux-et-etat-civil/nouveautes");
-        case Length::Huge: return QStringLiteral("https://genealogie.example/") + Repeated(QStringLiteral("a/"), 1'000'000);
-        case Length::Unbroken: return QString(1'000'000, u'w');
+            return QStringLiteral(
+                "https://www.archives-departementales-exemple.fr/recherche/"
+                "registres-paroissiaux-et-etat-civil/nouveautes");
+        case Length::Huge:
+            return QStringLiteral("https://genealogie.example/") + Repeated(QStringLiteral("a/"), 1'000'000);
+        case Length::Unbroken:
+            return QString(1'000'000, u'w');
     }
     return {};
 }
@@ -79,8 +91,7 @@ void ExpectShownWithin(const QLabel* label, const QString& full, bool whole) {
         return;
     }
     ASSERT_TRUE(shown.endsWith(Ellipsis)) << start;
-    EXPECT_TRUE(WithoutSpaces(full.left(shown.size() + 100)).startsWith(shownLetters.chopped(1)))
-        << start;
+    EXPECT_TRUE(WithoutSpaces(full.left(shown.size() + 100)).startsWith(shownLetters.chopped(1))) << start;
 }
 
 // No two visible components of the window overlap, and each lies within its parent.
@@ -106,8 +117,8 @@ void ExpectNoOverlap(const QWidget* window) {
 TEST_F(TFormNotifLayoutTest, EveryTextFitsItsPlaceAndNothingOverlaps) {
     for (Length length : {Length::Short, Length::Long, Length::Huge, Length::Unbroken}) {
         for (bool picture : {false, true}) {
-            SCOPED_TRACE(testing::Message() << "length " << int(length) << (picture ? " with" : " without")
-                                            << " a picture");
+            SCOPED_TRACE(testing::Message()
+                         << "length " << int(length) << (picture ? " with" : " without") << " a picture");
             MakeForm();
             auto record = Record(1, picture ? QStringLiteral("http://127.0.0.1:1/image.jpg") : QString());
             record->SetTitle(Title(length));
@@ -125,7 +136,10 @@ TEST_F(TFormNotifLayoutTest, EveryTextFitsItsPlaceAndNothingOverlaps) {
             ExpectShownWithin(form->LabelDomain, Domain(length), whole);
             // The description fills the space below the picture, down to the bottom margin.
             const int descTop = form->LabelDesc->geometry().top();
-            EXPECT_EQ(descTop, (picture ? static_cast<QWidget*>(form->ImageEnView) : form->LabelTitle)->geometry().bottom() + 11);
+            EXPECT_EQ(
+                descTop,
+                (picture ? static_cast<QWidget*>(form->ImageEnView) : form->LabelTitle)->geometry().bottom() +
+                    11);
             EXPECT_EQ(form->LabelDesc->geometry().bottom(), form->PanelBody->height() - 11);
         }
     }

@@ -1,8 +1,9 @@
-#include <QFontMetrics>
+#include "TextElision.h"
 
 #include <gtest/gtest.h>
 
-#include "TextElision.h"
+#include <QFontMetrics>
+
 #include "WidgetTestApplication.h"
 
 namespace {
@@ -29,16 +30,34 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         {"empty", QString(), 200, 3, {}, false},
         {"no room", sentence, 200, 0, {}, false},
         {"one short line", QStringLiteral("Naissances"), 200, 3, {QStringLiteral("Naissances")}, false},
-        {"trailing line break", QStringLiteral("Naissances\n"), 200, 1, {QStringLiteral("Naissances")}, false},
-        {"line breaks kept", QStringLiteral("Un\r\nDeux\rTrois"), 200, 3,
-         {QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")}, false},
-        {"cut at a line break", QStringLiteral("Un\nDeux\nTrois"), 200, 2,
-         {QStringLiteral("Un"), QStringLiteral("Deux") + Ellipsis}, true},
+        {"trailing line break",
+         QStringLiteral("Naissances\n"),
+         200,
+         1,
+         {QStringLiteral("Naissances")},
+         false},
+        {"line breaks kept",
+         QStringLiteral("Un\r\nDeux\rTrois"),
+         200,
+         3,
+         {QStringLiteral("Un"), QStringLiteral("Deux"), QStringLiteral("Trois")},
+         false},
+        {"cut at a line break",
+         QStringLiteral("Un\nDeux\nTrois"),
+         200,
+         2,
+         {QStringLiteral("Un"), QStringLiteral("Deux") + Ellipsis},
+         true},
         {"wrapped and cut", sentence.repeated(20), 200, 3, {}, true},
         {"one line", sentence.repeated(20), 200, 1, {}, true},
         {"one word longer than the box", QString(5000, u'x'), 120, 2, {}, true},
         {"a million characters", sentence.repeated(17000), 260, 18, {}, true},
-        {"letters outside the basic plane", QString::fromUtf8("\U0001D4D0\U0001D4D1").repeated(2000), 90, 2, {}, true},
+        {"letters outside the basic plane",
+         QString::fromUtf8("\U0001D4D0\U0001D4D1").repeated(2000),
+         90,
+         2,
+         {},
+         true},
     };
     const QFontMetrics metrics(TestFont());
     for (const auto& entry : cases) {
@@ -58,8 +77,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         QString text = entry.text.left(shown.size() * 2 + 10).remove(u' ').remove(u'\n').remove(u'\r');
         EXPECT_TRUE(text.startsWith(shown)) << shown.left(80).toStdString();
         EXPECT_FALSE(lines.last().isEmpty());
-        for (const QString& line : lines)
-            EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate());
+        for (const QString& line : lines) EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate());
     }
 }
 

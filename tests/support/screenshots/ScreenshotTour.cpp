@@ -7,6 +7,8 @@
 // The update notice only reaches the notifier from an update server that it trusts, so the
 // pop-up with the notice is shown by a second run of this program ("--update-notice"), which
 // makes the notifier's own pop-up window on the same display.
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
@@ -18,9 +20,6 @@
 #include <QPainterPath>
 #include <QProcess>
 #include <QThread>
-
-#include <xcb/xcb.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -67,8 +66,7 @@ QByteArray RegisterPicture() {
         QPainterPath stroke;
         const double y = 60 + line * 27;
         stroke.moveTo(80, y);
-        for (int x = 80; x < 560; x += 12)
-            stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
+        for (int x = 80; x < 560; x += 12) stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
         painter.drawPath(stroke);
     }
     painter.setPen(QPen(QColor(120, 30, 30), 3));
@@ -82,19 +80,22 @@ QByteArray RegisterPicture() {
 }
 
 QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>& items, const QString& site) {
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                                  "<title>%1</title><link>%2</link><language>fr</language>")
+    QString text = QStringLiteral(
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+                       "<title>%1</title><link>%2</link><language>fr</language>")
                        .arg(title.toHtmlEscaped(), link.toHtmlEscaped());
     QDateTime published = QDateTime::currentDateTimeUtc().addSecs(-3600);
     int number = 0;
     for (const FeedItem& item : items) {
         ++number;
-        text += QStringLiteral("<item><title>%1</title><link>%2article-%3</link><guid>%2article-%3</guid>"
-                               "<pubDate>%4</pubDate><description><![CDATA[%5]]></description>")
+        text += QStringLiteral(
+                    "<item><title>%1</title><link>%2article-%3</link><guid>%2article-%3</guid>"
+                    "<pubDate>%4</pubDate><description><![CDATA[%5]]></description>")
                     .arg(item.title.toHtmlEscaped(), link.toHtmlEscaped(), QString::number(number),
                          HttpDate(published.addSecs(-7200 * number)), item.description);
         if (!item.picture.isEmpty())
-            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>").arg(site, item.picture);
+            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>")
+                        .arg(site, item.picture);
         text += QStringLiteral("</item>");
     }
     return (text + QStringLiteral("</channel></rss>\n")).toUtf8();
@@ -108,22 +109,25 @@ public:
     static inline const QString ArchivesName = QStringLiteral(
         "Archives départementales de la Nièvre : nouveautés des registres paroissiaux, de l'état civil et "
         "des recensements numérisés");
-    static inline const QString PictureTitle = QStringLiteral("Le registre paroissial de Vézelay (1692-1792) est en ligne");
+    static inline const QString PictureTitle =
+        QStringLiteral("Le registre paroissial de Vézelay (1692-1792) est en ligne");
     static inline const QString LongTitle = QStringLiteral(
         "Mise en ligne des registres paroissiaux et d'état civil de Château-Chinon, Corbigny, Lormes, "
-        "Montsauche-les-Settons, Moulins-Engilbert et Saint-Saulge, de 1600 à 1902, avec leurs tables décennales");
+        "Montsauche-les-Settons, Moulins-Engilbert et Saint-Saulge, de 1600 à 1902, avec leurs tables "
+        "décennales");
 
     // The documents name the site's own address, known once the server listens: they are
     // made when asked for.
     GenealogySite() {
         Serve("/feeds/morvan.xml", "application/rss+xml", [this] {
-            return Rss(CircleName, QStringLiteral("https://www.cercle-genealogique-morvan.example/"), CircleItems(),
-                       server.Url(""));
+            return Rss(CircleName, QStringLiteral("https://www.cercle-genealogique-morvan.example/"),
+                       CircleItems(), server.Url(""));
         });
         Serve("/feeds/nievre.xml", "application/rss+xml", [this] {
             return Rss(ArchivesName,
-                       QStringLiteral("https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
-                                      "nouveautes-de-la-semaine/"),
+                       QStringLiteral(
+                           "https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
+                           "nouveautes-de-la-semaine/"),
                        ArchivesItems(), server.Url(""));
         });
         const QByteArray picture = RegisterPicture();
@@ -138,35 +142,42 @@ private:
     static QList<FeedItem> CircleItems() {
         return {
             {PictureTitle,
-             QStringLiteral("Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
-                            "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
+             QStringLiteral(
+                 "Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
+                 "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
              QStringLiteral("/images/registre-vezelay.png")},
             {QStringLiteral("Permanence d'entraide samedi 9 janvier à Avallon"),
-             QStringLiteral("Nos bénévoles vous accueillent de 14 h à 17 h à la salle des fêtes pour vous aider "
-                            "à lever vos blocages."),
+             QStringLiteral(
+                 "Nos bénévoles vous accueillent de 14 h à 17 h à la salle des fêtes pour vous aider "
+                 "à lever vos blocages."),
              {}},
             {QStringLiteral("Relevés des mariages de Quarré-les-Tombes"),
-             QStringLiteral("1 214 mariages de 1668 à 1902 ajoutés à la base des adhérents."), {}},
+             QStringLiteral("1 214 mariages de 1668 à 1902 ajoutés à la base des adhérents."),
+             {}},
         };
     }
 
     static QList<FeedItem> ArchivesItems() {
         const QString paragraph = QStringLiteral(
             "Les registres des baptêmes, mariages et sépultures tenus par les curés jusqu'en 1792, puis les "
-            "registres d'état civil des naissances, mariages et décès tenus par les maires, ont été numérisés "
-            "à partir des collections du greffe et des communes. Chaque commune est accompagnée de ses tables "
+            "registres d'état civil des naissances, mariages et décès tenus par les maires, ont été "
+            "numérisés "
+            "à partir des collections du greffe et des communes. Chaque commune est accompagnée de ses "
+            "tables "
             "décennales, qui permettent de retrouver un acte sans parcourir toute une décennie. ");
         return {
             {LongTitle, paragraph.repeated(8), {}},
             {QStringLiteral("Les recensements de population de 1836 à 1936 sont consultables"),
-             QStringLiteral("Vingt recensements, commune par commune, avec un index des noms."), {}},
+             QStringLiteral("Vingt recensements, commune par commune, avec un index des noms."),
+             {}},
         };
     }
 
     void Serve(const std::string& path, const std::string& type, std::function<QByteArray()> body) {
         server.Server().Get(path, [type, body](const httplib::Request&, httplib::Response& response) {
             // Always newer than the last poll, so every poll reads the document.
-            response.set_header("Last-Modified", HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
+            response.set_header("Last-Modified",
+                                HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
             response.set_content(body().toStdString(), type);
         });
     }
@@ -207,11 +218,11 @@ public:
         const QRect area = wanted.intersected(screen);
         if (area.isEmpty())
             throw Failure(QStringLiteral("nothing of the window is on the screen"));
-        xcb_get_image_reply_t* reply = xcb_get_image_reply(
-            connection,
-            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x(), area.y(), area.width(),
-                          area.height(), ~0u),
-            nullptr);
+        xcb_get_image_reply_t* reply =
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x(), area.y(),
+                                              area.width(), area.height(), ~0u),
+                                nullptr);
         if (!reply)
             throw Failure(QStringLiteral("cannot read the screen"));
         // 24-bit depth in 32-bit pixels, as Xvfb's screen is set up.
@@ -253,7 +264,9 @@ public:
         // First start: the feeds' items are new and pop up.
         StartNotifier();
         const QString popup = Wait(
-            [this] { return VisibleWindow({QStringLiteral("--classname"), WindowClass}, QSize(300, 480)); },
+            [this] {
+                return VisibleWindow({QStringLiteral("--classname"), WindowClass}, QSize(300, 480));
+            },
             "the pop-up", 30000);
         ShowInPopup(popup, GenealogySite::PictureTitle.left(30));
         Save(grabber.GrabSteady(Rect(session.Geometry(popup))), "popup-picture.png");
@@ -264,8 +277,11 @@ public:
         // Second start: the main window lists the items stored by the first, and nothing pops up.
         StartNotifier();
         Xdotool({QStringLiteral("click"), QStringLiteral("--window"), trayIcon, QStringLiteral("1")});
-        const QString mainWindow =
-            Wait([this] { return VisibleWindow({QStringLiteral("--name"), MainWindowName}, QSize()); }, "the main window");
+        const QString mainWindow = Wait(
+            [this] {
+                return VisibleWindow({QStringLiteral("--name"), MainWindowName}, QSize());
+            },
+            "the main window");
         KeepOnScreen(mainWindow);
         const QImage notifications = grabber.GrabSteady(Rect(session.Geometry(mainWindow)));
         Save(notifications, "main-notifications.png");
@@ -287,16 +303,21 @@ public:
     }
 
 private:
-    QString DataFolder() const { return session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/"); }
+    QString DataFolder() const {
+        return session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    }
 
     QString Wait(const std::function<QString()>& find, const char* what, int timeoutMs = 15000) {
         QString found;
         if (!XvfbSession::WaitFor([&] { return !(found = find()).isEmpty(); }, timeoutMs))
-            throw Failure(QStringLiteral("%1 did not appear\n%2").arg(QLatin1String(what), notifier->Errors()));
+            throw Failure(
+                QStringLiteral("%1 did not appear\n%2").arg(QLatin1String(what), notifier->Errors()));
         return found;
     }
 
-    QString Xdotool(const QStringList& arguments) { return session.Run(QStringLiteral("xdotool"), arguments); }
+    QString Xdotool(const QStringList& arguments) {
+        return session.Run(QStringLiteral("xdotool"), arguments);
+    }
 
     // The first visible window that the search finds with the given size (any size when empty).
     QString VisibleWindow(const QStringList& search, const QSize& size) {
@@ -323,9 +344,9 @@ private:
     }
 
     // Clicks at a point of the window, then moves the pointer away so that no button is drawn hovered.
-    void Click(const QString& window, const QPoint& point, int button = 1) {
+    void Click(const QString& window, const QPoint& point) {
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(point.x()),
-                 QString::number(point.y()), QStringLiteral("click"), QString::number(button)});
+                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("10")});
     }
 
@@ -359,7 +380,8 @@ private:
     QString OpenTrayMenu() {
         const QStringList search{QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), WindowClass};
         const QStringList before = session.Search(search);
-        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("8"), QStringLiteral("8")});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("8"),
+                 QStringLiteral("8")});
         Xdotool({QStringLiteral("click"), QStringLiteral("--window"), trayIcon, QStringLiteral("3")});
         return Wait(
             [&] {
@@ -374,7 +396,8 @@ private:
     void SaveTrayMenu() {
         const QString menu = OpenTrayMenu();
         // The menu with the tray panel and the icon it was opened from.
-        const QRect area = Rect(session.Geometry(menu)).united(Rect(session.Geometry(trayIcon))).adjusted(-60, -20, 20, 20);
+        const QRect area =
+            Rect(session.Geometry(menu)).united(Rect(session.Geometry(trayIcon))).adjusted(-60, -20, 20, 20);
         Save(grabber.GrabSteady(area), "tray-menu.png");
     }
 
@@ -396,11 +419,14 @@ private:
     void SaveDeleteDialog(const QString& mainWindow, const QImage& settings) {
         Click(mainWindow, DeleteMark(settings));
         const QString dialog = Wait(
-            [this] { return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Confirmation$")}, QSize()); },
+            [this] {
+                return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Confirmation$")}, QSize());
+            },
             "the delete dialog");
         Save(grabber.GrabSteady(Rect(session.Geometry(dialog))), "delete-dialog.png");
         // "Annuler": nothing is deleted.
-        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog, QStringLiteral("key"), QStringLiteral("Escape")});
+        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog, QStringLiteral("key"),
+                 QStringLiteral("Escape")});
     }
 
     void SaveUpdateNotice() {
@@ -412,7 +438,10 @@ private:
         window.setProcessEnvironment(session.Environment());
         window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--update-notice"), installer});
         const QString notice = Wait(
-            [this] { return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Mise .+ jour$")}, QSize(300, 480)); },
+            [this] {
+                return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Mise .+ jour$")},
+                                     QSize(300, 480));
+            },
             "the update notice");
         Save(grabber.GrabSteady(Rect(session.Geometry(notice))), "popup-update.png");
         window.kill();
@@ -427,16 +456,19 @@ private:
 
     void Quit() {
         OpenTrayMenu();
-        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
         if (notifier->WaitForExit() != 0)
-            throw Failure(QStringLiteral("the notifier did not quit from its menu\n%1").arg(notifier->Errors()));
+            throw Failure(
+                QStringLiteral("the notifier did not quit from its menu\n%1").arg(notifier->Errors()));
     }
 
     void Save(const QImage& image, const char* name) {
         const QString path = folder + u'/' + QLatin1String(name);
         if (image.isNull() || !image.save(path, "PNG"))
             throw Failure(QStringLiteral("cannot save %1").arg(path));
-        std::printf("%s (%dx%d)\n", qPrintable(QDir::current().relativeFilePath(path)), image.width(), image.height());
+        std::printf("%s (%dx%d)\n", qPrintable(QDir::current().relativeFilePath(path)), image.width(),
+                    image.height());
     }
 
     QString folder;
