@@ -38,7 +38,9 @@ QString LastLine(const QString& text, qsizetype lineStart, qsizetype lineLength,
         rest.truncate(lineBreak);
     const QFontMetrics metrics(font);
     QString line = metrics.elidedText(rest, Qt::ElideRight, width);
-    if (line.endsWith(Ellipsis) || line.endsWith(QStringLiteral("...")))
+    if (line.endsWith(Ellipsis))
+        return WithoutTrailingSpace(line.chopped(1)) + Ellipsis;
+    if (line.endsWith(QStringLiteral("...")))
         return line;
     // The whole line fits (it ended at a line break): "…" takes the place of its last letters.
     line = WithoutTrailingSpace(line);
