@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "EventLoopWait.h"
 #include "PopupFixture.h"
 
 namespace {
@@ -141,6 +142,8 @@ TEST_F(TFormNotifLayoutTest, EveryTextFitsItsPlaceAndNothingOverlaps) {
                 (picture ? static_cast<QWidget*>(form->ImageEnView) : form->LabelTitle)->geometry().bottom() +
                     11);
             EXPECT_EQ(form->LabelDesc->geometry().bottom(), form->PanelBody->height() - 11);
+            // The picture's worker ends before its window goes.
+            EXPECT_TRUE(ProcessEventsUntil([&] { return form->PictureLoading->Running() == 0; }));
         }
     }
 }

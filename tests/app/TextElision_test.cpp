@@ -11,7 +11,7 @@ namespace {
 const QChar Ellipsis(0x2026);
 
 QFont TestFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
+    QFont font = QApplication::font();
     font.setPixelSize(13);
     return font;
 }
@@ -52,8 +52,9 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         {"one line", sentence.repeated(20), 200, 1, {}, true},
         {"one word longer than the box", QString(5000, u'x'), 120, 2, {}, true},
         {"a million characters", sentence.repeated(17000), 260, 18, {}, true},
+        // Sans-serif mathematical letters: outside the basic plane, yet in the default font.
         {"letters outside the basic plane",
-         QString::fromUtf8("\U0001D4D0\U0001D4D1").repeated(2000),
+         QString::fromUtf8("\U0001D5A0\U0001D5A1").repeated(2000),
          90,
          2,
          {},
