@@ -132,13 +132,12 @@ void TFormNotif::CreateBodyPanel() {
     LabelTitle->SetFullText(QStringLiteral("Titre"));
 }
 
-// The description takes the rest of the body, below the picture when there is one.
+// The description takes the rest of the body, below the picture when there is one. A hidden
+// window gets its resize events only when shown: the caller sets the text after this.
 void TFormNotif::PlaceDescription() {
     const QWidget* above = ImageEnView->isHidden() ? static_cast<QWidget*>(LabelTitle) : ImageEnView;
     const int top = above->geometry().bottom() + 1 + BodyGap;
     LabelDesc->setGeometry(BodyMargin, top, BodyWidth, BodyPanelHeight - BodyMargin - top);
-    // A hidden window gets its resize events only when shown: fit the text to the new place now.
-    LabelDesc->Elide();
 }
 
 void TFormNotif::CreateBottomPanel() {
