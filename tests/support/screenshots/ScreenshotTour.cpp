@@ -7,27 +7,20 @@
 // The update notice only reaches the notifier from an update server that it trusts, so the
 // pop-up with the notice is shown by a second run of this program ("--update-notice"), which
 // makes the notifier's own pop-up window on the same display.
-#include <xcb/xcb.h>
-
 #include <QApplication>
-#include <QBuffer>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QLocale>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProcess>
-#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 
-#include "LoopbackServer.h"
+#include "GenealogySite.h"
 #include "NotifierProcess.h"
+#include "ScreenGrabber.h"
 #include "TDataModule.h"
 #include "TFormNotif.h"
 #include "UpdateCheck.h"
@@ -42,149 +35,6 @@ std::runtime_error Failure(const QString& text) {
     return std::runtime_error(text.toStdString());
 }
 
-QString HttpDate(const QDateTime& moment) {
-    return QLocale::c().toString(moment.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-}
-
-struct FeedItem {
-    QString title;
-    QString description;
-    QString picture;  // path on the site, or empty
-};
-
-// A page of an old parish register, drawn: the picture of an item.
-QByteArray RegisterPicture() {
-    QImage page(640, 420, QImage::Format_RGB32);
-    page.fill(QColor(92, 64, 40));
-    QPainter painter(&page);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(236, 220, 184));
-    painter.drawRoundedRect(QRectF(40, 24, 560, 372), 6, 6);
-    painter.setPen(QPen(QColor(70, 52, 36), 2.2));
-    for (int line = 0; line < 12; ++line) {
-        QPainterPath stroke;
-        const double y = 60 + line * 27;
-        stroke.moveTo(80, y);
-        for (int x = 80; x < 560; x += 12) stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
-        painter.drawPath(stroke);
-    }
-    painter.setPen(QPen(QColor(120, 30, 30), 3));
-    painter.drawEllipse(QPointF(520, 340), 32, 32);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    page.save(&buffer, "PNG");
-    return png;
-}
-
-QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>& items, const QString& site) {
-    QString text = QStringLiteral(
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                       "<title>%1</title><link>%2</link><language>fr</language>")
-                       .arg(title.toHtmlEscaped(), link.toHtmlEscaped());
-    QDateTime published = QDateTime::currentDateTimeUtc().addSecs(-3600);
-    int number = 0;
-    for (const FeedItem& item : items) {
-        ++number;
-        text += QStringLiteral(
-                    "<item><title>%1</title><link>%2article-%3</link><guid>%2article-%3</guid>"
-                    "<pubDate>%4</pubDate><description><![CDATA[%5]]></description>")
-                    .arg(item.title.toHtmlEscaped(), link.toHtmlEscaped(), QString::number(number),
-                         HttpDate(published.addSecs(-7200 * number)), item.description);
-        if (!item.picture.isEmpty())
-            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>")
-                        .arg(site, item.picture);
-        text += QStringLiteral("</item>");
-    }
-    return (text + QStringLiteral("</channel></rss>\n")).toUtf8();
-}
-
-// Two feeds and a picture on 127.0.0.1: a genealogy circle's news (one item with a picture)
-// and a record office's feed with a long name, a long address and a very long item.
-class GenealogySite {
-public:
-    static inline const QString CircleName = QStringLiteral("Cercle généalogique du Morvan");
-    static inline const QString ArchivesName = QStringLiteral(
-        "Archives départementales de la Nièvre : nouveautés des registres paroissiaux, de l'état civil et "
-        "des recensements numérisés");
-    static inline const QString PictureTitle =
-        QStringLiteral("Le registre paroissial de Vézelay (1692-1792) est en ligne");
-    static inline const QString LongTitle = QStringLiteral(
-        "Mise en ligne des registres paroissiaux et d'état civil de Château-Chinon, Corbigny, Lormes, "
-        "Montsauche-les-Settons, Moulins-Engilbert et Saint-Saulge, de 1600 à 1902, avec leurs tables "
-        "décennales");
-
-    // The documents name the site's own address, known once the server listens: they are
-    // made when asked for.
-    GenealogySite() {
-        Serve("/feeds/morvan.xml", "application/rss+xml", [this] {
-            return Rss(CircleName, QStringLiteral("https://www.cercle-genealogique-morvan.example/"),
-                       CircleItems(), server.Url(""));
-        });
-        Serve("/feeds/nievre.xml", "application/rss+xml", [this] {
-            return Rss(ArchivesName,
-                       QStringLiteral(
-                           "https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
-                           "nouveautes-de-la-semaine/"),
-                       ArchivesItems(), server.Url(""));
-        });
-        const QByteArray picture = RegisterPicture();
-        Serve("/images/registre-vezelay.png", "image/png", [picture] { return picture; });
-        server.Start();
-    }
-
-    QString CircleFeed() const { return server.Url("/feeds/morvan.xml"); }
-    QString ArchivesFeed() const { return server.Url("/feeds/nievre.xml"); }
-
-private:
-    static QList<FeedItem> CircleItems() {
-        return {
-            {PictureTitle,
-             QStringLiteral(
-                 "Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
-                 "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
-             QStringLiteral("/images/registre-vezelay.png")},
-            {QStringLiteral("Permanence d'entraide samedi 9 janvier à Avallon"),
-             QStringLiteral(
-                 "Nos bénévoles vous accueillent de 14 h à 17 h à la salle des fêtes pour vous aider "
-                 "à lever vos blocages."),
-             {}},
-            {QStringLiteral("Relevés des mariages de Quarré-les-Tombes"),
-             QStringLiteral("1 214 mariages de 1668 à 1902 ajoutés à la base des adhérents."),
-             {}},
-        };
-    }
-
-    static QList<FeedItem> ArchivesItems() {
-        const QString paragraph = QStringLiteral(
-            "Les registres des baptêmes, mariages et sépultures tenus par les curés jusqu'en 1792, puis les "
-            "registres d'état civil des naissances, mariages et décès tenus par les maires, ont été "
-            "numérisés "
-            "à partir des collections du greffe et des communes. Chaque commune est accompagnée de ses "
-            "tables "
-            "décennales, qui permettent de retrouver un acte sans parcourir toute une décennie. ");
-        return {
-            {LongTitle, paragraph.repeated(8), {}},
-            {QStringLiteral("Les recensements de population de 1836 à 1936 sont consultables"),
-             QStringLiteral("Vingt recensements, commune par commune, avec un index des noms."),
-             {}},
-        };
-    }
-
-    void Serve(const std::string& path, const std::string& type, std::function<QByteArray()> body) {
-        server.Server().Get(path, [type, body](const httplib::Request&, httplib::Response& response) {
-            // Always newer than the last poll, so every poll reads the document.
-            response.set_header("Last-Modified",
-                                HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
-            response.set_content(body().toStdString(), type);
-        });
-    }
-
-    LoopbackServer server;
-};
-
 // The notifier's store with the site's two feeds first (the built-in feeds come back, after
 // them, when the notifier starts), so that the feed selector opens on the circle's news.
 void PrepareStore(const QString& dataFolder, const GenealogySite& site) {
@@ -196,60 +46,6 @@ void PrepareStore(const QString& dataFolder, const GenealogySite& site) {
     store.AddFeed(2, GenealogySite::ArchivesName, site.ArchivesFeed());
     store.CloseDatabase();
 }
-
-// Reads the screen of the X session through its own connection.
-class ScreenGrabber {
-public:
-    explicit ScreenGrabber(const XvfbSession& session) {
-        qputenv("XAUTHORITY", QFile::encodeName(session.Folder(QStringLiteral("XAUTHORITY"))));
-        connection = xcb_connect(session.Display().toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(connection))
-            throw Failure(QStringLiteral("cannot connect to %1").arg(session.Display()));
-        const xcb_screen_t* first = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-        root = first->root;
-        screen = QRect(0, 0, first->width_in_pixels, first->height_in_pixels);
-    }
-    ~ScreenGrabber() { xcb_disconnect(connection); }
-
-    QRect Screen() const { return screen; }
-
-    // The part of the area that lies on the screen.
-    QImage Grab(const QRect& wanted) const {
-        const QRect area = wanted.intersected(screen);
-        if (area.isEmpty())
-            throw Failure(QStringLiteral("nothing of the window is on the screen"));
-        xcb_get_image_reply_t* reply =
-            xcb_get_image_reply(connection,
-                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x(), area.y(),
-                                              area.width(), area.height(), ~0u),
-                                nullptr);
-        if (!reply)
-            throw Failure(QStringLiteral("cannot read the screen"));
-        // 24-bit depth in 32-bit pixels, as Xvfb's screen is set up.
-        const QImage image = QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4,
-                                    QImage::Format_RGB32)
-                                 .copy();
-        free(reply);
-        return image;
-    }
-
-    // The area once it has stopped changing (painting and the picture's load are over).
-    QImage GrabSteady(const QRect& area) const {
-        QImage last = Grab(area);
-        for (int same = 0, round = 0; same < 3 && round < 100; ++round) {
-            QThread::msleep(100);
-            const QImage next = Grab(area);
-            same = next == last ? same + 1 : 0;
-            last = next;
-        }
-        return last;
-    }
-
-private:
-    xcb_connection_t* connection = nullptr;
-    xcb_window_t root = 0;
-    QRect screen;
-};
 
 QRect Rect(const QList<int>& geometry) {
     return geometry.size() == 4 ? QRect(geometry[0], geometry[1], geometry[2], geometry[3]) : QRect();
