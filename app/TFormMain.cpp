@@ -15,11 +15,12 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -35,8 +36,6 @@ TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
         application->SetExceptionHandler(
             [this](QObject* sender, const Exception& error) { ApplicationEvents1Exception(sender, error); });
     ConnectHandlers();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     CallGuarded(this, [this] { FormCreate(); });
     // The handlers that use the two paths compute them again first (FormShow, the timers,
     // the update check); the start-up sequence has used them already.
@@ -83,6 +82,8 @@ void TFormMain::ConnectHandlers() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!std::exchange(shownOnce, true))
+        CentreOnScreen();
     CallGuarded(this, [this] { FormShow(); });
 }
 

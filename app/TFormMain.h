@@ -144,6 +144,9 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void PlaceUpdateButton();
+    // In the middle of the screen's work area; done on the first show, later shows keep the
+    // place where the user left the window.
+    void CentreOnScreen();
     // Closes and frees DataModuleBDD; a failure to close is ignored.
     void CloseStore();
     // Starts one poll thread with its end handler and self-deletion set first.
@@ -162,6 +165,7 @@ private:
     QString AppDataPath;
     QString StartupLink;
     bool Quitting = false;
+    bool shownOnce = false;
     UpdateSource updateSource;
     std::unique_ptr<UpdateCheck> updateCheck;
 };

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,6 +47,13 @@ template <typename Widget>
 Widget* Named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
     return widget;
+}
+
+// The items take the list's visible width (their delegates ask for no width of their own),
+// so nothing scrolls sideways.
+void FitItemsToWidth(QListWidget* list) {
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
 }
 
 QTimer* Timer(const char* name, int interval, QObject* parent) {
@@ -107,6 +116,11 @@ void TFormMain::CreateNotificationsPage() {
     Label3 = Named(new QLabel(QStringLiteral("Liste des flux : "), Panel5), "Label3");
     ComboxFeed = Named(new QComboBox(Panel5), "ComboxFeed");
     ComboxFeed->setEditable(false);
+    // The selector takes the width that the panel gives it, whatever the feeds are called;
+    // a long name is elided.
+    ComboxFeed->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboxFeed->setMinimumContentsLength(10);
+    ComboxFeed->view()->setTextElideMode(Qt::ElideRight);
     BtRefresh = Button("BtRefresh", QStringLiteral("Actualiser"), Panel5);
     QFont refreshFont(QStringLiteral("Tahoma"));
     refreshFont.setPixelSize(12);
@@ -122,6 +136,7 @@ void TFormMain::CreateNotificationsPage() {
     AdvSmoothListBoxItem = Named(new QListWidget(Panel4), "AdvSmoothListBoxItem");
     AdvSmoothListBoxItem->setFrameShape(QFrame::NoFrame);
     AdvSmoothListBoxItem->setSpacing(5);
+    FitItemsToWidth(AdvSmoothListBoxItem);
     panel4Layout->addWidget(AdvSmoothListBoxItem, 1);
 }
 
@@ -167,6 +182,7 @@ void TFormMain::CreateSettingsPage() {
     GbListFeed = Named(new QGroupBox(QStringLiteral("Liste des flux : "), Panel2), "GbListFeed");
     AdvSmoothListBox = Named(new QListWidget(GbListFeed), "AdvSmoothListBox");
     AdvSmoothListBox->setFrameShape(QFrame::NoFrame);
+    FitItemsToWidth(AdvSmoothListBox);
     (new QVBoxLayout(GbListFeed))->addWidget(AdvSmoothListBox);
     (new QVBoxLayout(Panel2))->addWidget(GbListFeed);
     Panel2->layout()->setContentsMargins(5, 5, 5, 5);
@@ -191,6 +207,15 @@ void TFormMain::CreateTimers() {
     TimerUpdate = Timer("TimerUpdate", 86400000, this);
     for (QTimer* timer : {TimerCorvanelle, TimerAutresFlux, TimerUpdate})
         timer->start();
+}
+
+void TFormMain::CentreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    // The frame as the window system reports it, so that the whole window sits in the middle.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
+             .topLeft());
 }
 
 void TFormMain::PlaceUpdateButton() {

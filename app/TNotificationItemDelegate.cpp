@@ -22,8 +22,8 @@ TNotificationItemDelegate::TNotificationItemDelegate(QIcon unreadStar, QObject* 
       unreadStar(std::move(unreadStar)),
       captionFont(TahomaFont(12, true, false)), infoFont(TahomaFont(11, false, true)) {}
 
-QSize TNotificationItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), ItemHeight};
+QSize TNotificationItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {0, ItemHeight};
 }
 
 void TNotificationItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
