@@ -1,6 +1,8 @@
 #include "NotifierProcess.h"
 #include "XvfbSession.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,6 +11,14 @@
 namespace {
 
 const QString WindowClass = QStringLiteral("notifications-corvanelle");
+
+// Waits until the notifier has written text on its standard error, or has ended.
+bool WaitForError(NotifierProcess& notifier, const QString& text) {
+    return XvfbSession::WaitFor([&] {
+        notifier.Process().waitForReadyRead(10);
+        return notifier.Errors().contains(text) || !notifier.Running();
+    }) && notifier.Errors().contains(text);
+}
 
 // Each test has its own X display, tray and user folders, so its notifier is alone in its
 // session whatever else runs.
@@ -105,6 +115,61 @@ TEST_F(NotifierProcessTest, EndOfTheSessionEndsTheNotifierAtOnceWithOne) {
     ASSERT_FALSE(trayIcon.isEmpty());
     kill(static_cast<pid_t>(notifier->Pid()), SIGTERM);
     EXPECT_EQ(notifier->WaitForExit(), 1) << notifier->Errors().toStdString();
+}
+
+TEST(NotifierWithoutDisplayTest, SaysInOneFrenchLineThatNoDisplayWasFoundAndEndsWithOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QString>> variables;
+    };
+    const Case cases[] = {
+        {"no display named", {}},
+        {"a display with no server", {{"DISPLAY", QStringLiteral(":4093")}}},
+        {"X11 asked for, no display named", {{"QT_QPA_PLATFORM", QStringLiteral("xcb")}}},
+        {"Wayland asked for, no compositor", {{"QT_QPA_PLATFORM", QStringLiteral("wayland")},
+                                              {"WAYLAND_DISPLAY", QStringLiteral("wayland-7")}}},
+    };
+    for (const Case& entry : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+            environment.remove(QLatin1String(variable));
+        for (const char* variable : {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QLatin1String(variable), folder.path());
+        for (const auto& [variable, value] : entry.variables)
+            environment.insert(QLatin1String(variable), value);
+        QProcess notifier;
+        notifier.setProcessEnvironment(environment);
+        notifier.start(NotifierProcess::ExecutablePath(), {});
+        ASSERT_TRUE(notifier.waitForFinished(10000)) << entry.name;
+        EXPECT_EQ(notifier.exitStatus(), QProcess::NormalExit) << entry.name;
+        EXPECT_EQ(notifier.exitCode(), 1) << entry.name;
+        EXPECT_EQ(notifier.readAllStandardError().toStdString(),
+                  "Notifications de Corvanelle : aucun affichage graphique n'a été trouvé.\n")
+            << entry.name;
+    }
+}
+
+TEST(NotifierWithoutTrayTest, SaysThatNoTrayIsThereYetAndShowsItsIconWhenOneAppears) {
+    std::unique_ptr<XvfbSession> session;
+    try {
+        session = std::make_unique<XvfbSession>(XvfbSession::TrayHost::Later);
+    } catch (const std::exception& error) {
+        FAIL() << "no X session for the test: " << error.what();
+    }
+    NotifierProcess notifier(*session);
+    const QString notice = QStringLiteral(
+        "Notifications de Corvanelle : aucune zone de notification n'est disponible pour l'instant ; "
+        "l'icône y apparaîtra dès qu'il y en aura une.\n");
+    ASSERT_TRUE(WaitForError(notifier, notice)) << notifier.Errors().toStdString();
+    EXPECT_TRUE(notifier.Running());
+
+    session->StartTrayHost();
+    EXPECT_TRUE(XvfbSession::WaitFor([&] { return !session->TrayIconWindow(WindowClass).isEmpty(); }))
+        << notifier.Errors().toStdString();
+    EXPECT_TRUE(notifier.Running());
+    EXPECT_EQ(notifier.Errors().count(QStringLiteral("zone de notification")), 1);
 }
 
 }  // namespace
