@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
@@ -45,6 +46,7 @@ TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
 TFormMain::~TFormMain() {
     CallGuarded(this, [this] { FormDestroy(); });
+    delete PopupMenu;
     if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
         application->SetExceptionHandler(nullptr);
 }
@@ -85,6 +87,17 @@ void TFormMain::showEvent(QShowEvent* event) {
     if (!std::exchange(shownOnce, true))
         CentreOnScreen();
     CallGuarded(this, [this] { FormShow(); });
+}
+
+void TFormMain::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing of this window stays on screen without it: an open question is answered
+    // "Annuler", an open list or menu closes.
+    if (event->spontaneous())
+        return;
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible())
+            child->close();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

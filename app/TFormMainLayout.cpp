@@ -78,6 +78,7 @@ void TFormMain::CreateComponents() {
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
     setFont(font);
+    PopupMenu->setFont(font);
 
     ImageList1 = {DeleteSymbol(), UnreadStar()};
     PageControl = Named(new QTabWidget(this), "PageControl");
@@ -191,7 +192,9 @@ void TFormMain::CreateSettingsPage() {
 
 void TFormMain::CreateTrayIcon() {
     // No menu is attached to the icon: a right button press opens PopupMenu at the cursor.
-    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    // The menu is a window of its own, not one of this window's, so that a question this
+    // window asks never blocks it; the window deletes it.
+    PopupMenu = Named(new QMenu(), "PopupMenu");
     Param1 = Named(PopupMenu->addAction(QStringLiteral("Paramètres")), "Param1");
     Quitterlapplication1 =
         Named(PopupMenu->addAction(QStringLiteral("Quitter l'application")), "Quitterlapplication1");

@@ -1,6 +1,8 @@
 #include "NotifierProcess.h"
+#include "TDataModule.h"
 #include "XvfbSession.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,53 @@ TEST_F(NotifierProcessTest, EndOfTheSessionEndsTheNotifierAtOnceWithOne) {
     ASSERT_FALSE(trayIcon.isEmpty());
     kill(static_cast<pid_t>(notifier->Pid()), SIGTERM);
     EXPECT_EQ(notifier->WaitForExit(), 1) << notifier->Errors().toStdString();
+}
+
+TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDeleteAFeed) {
+    const QString dataFolder = session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    QDir().mkpath(dataFolder);
+    {
+        TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
+        store.Init();
+        // Enough feeds for the list to scroll: the marks sit beside its scroll bar.
+        for (const char* name : {"cousins", "forum", "archives"})
+            store.AddFeed(2, QLatin1String(name), QStringLiteral("http://127.0.0.1:9/%1.xml").arg(QLatin1String(name)));
+        store.CloseDatabase();
+    }
+    QString trayIcon;
+    auto notifier = StartInTray(&trayIcon);
+    ASSERT_FALSE(trayIcon.isEmpty());
+    // A left click with an empty pop-up shows the main window.
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("11"),
+             QStringLiteral("11"), QStringLiteral("click"), QStringLiteral("1")});
+    QStringList windows;
+    ASSERT_TRUE(XvfbSession::WaitFor([&] {
+        windows = session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^Notifications de Corvanelle v 6.3$")});
+        return !windows.isEmpty();
+    }));
+    const QString window = windows.first();
+    // The "Paramétrage" tab, then the delete mark of the first user feed, third in the feed list;
+    // again while the window may still be coming up.
+    const bool asked = XvfbSession::WaitFor([&] {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("160"),
+                 QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
+                 QStringLiteral("362"), QStringLiteral("click"), QStringLiteral("1")});
+        return XvfbSession::WaitFor([&] { return VisibleWindows().size() == 3; }, 1000);
+    });
+    ASSERT_TRUE(asked) << "no question: " << VisibleWindows().join(QLatin1Char(' ')).toStdString();
+
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("11"),
+             QStringLiteral("11"), QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(XvfbSession::WaitFor([&] { return VisibleWindows().size() == 4; })) << "the menu did not open";
+    // "Quitter l'application": the question ends unanswered and the feed stays.
+    Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_EQ(notifier->WaitForExit(), 0) << notifier->Errors().toStdString();
+    TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
+    store.Init();
+    EXPECT_EQ(store.GetFeedNames(2).size(), 3u);
+    store.CloseDatabase();
 }
 
 TEST(NotifierWithoutDisplayTest, SaysInOneFrenchLineThatNoDisplayWasFoundAndEndsWithOne) {
