@@ -59,7 +59,7 @@ public:
     QListWidget* AdvSmoothListBox = nullptr;  // the feed list of the settings page
     QGroupBox* GbListFeed = nullptr;
     QToolButton* BtAdd = nullptr;
-    QMenu* PopupMenu = nullptr;
+    QMenu* PopupMenu = nullptr;  // a window of its own, deleted by this window's destructor
     QAction* Quitterlapplication1 = nullptr;
     QWidget* Panel3 = nullptr;
     QCheckBox* ChkLanceAuto = nullptr;
