@@ -1,3 +1,4 @@
+#include "ElidingComboBox.h"
 #include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
 #include "TFormMain.h"
@@ -115,7 +116,7 @@ void TFormMain::CreateNotificationsPage() {
     Panel5->setFixedHeight(80);
     panel4Layout->addWidget(Panel5);
     Label3 = Named(new QLabel(QStringLiteral("Liste des flux : "), Panel5), "Label3");
-    ComboxFeed = Named(new QComboBox(Panel5), "ComboxFeed");
+    ComboxFeed = Named(new ElidingComboBox(Panel5), "ComboxFeed");
     ComboxFeed->setEditable(false);
     // The selector takes the width that the panel gives it, whatever the feeds are called;
     // a long name is elided.

@@ -1,3 +1,4 @@
+#include "ElidingComboBox.h"
 #include "NotifierUnderTest.h"
 #include "TFeedItemDelegate.h"
 #include "TInfoNotification.h"
@@ -87,6 +88,17 @@ TEST(MainWindowLayoutTest, ClientAreaIs348By439AndCentredWhateverTheFeedsAreCall
         EXPECT_EQ(form.size(), QSize(348, 439)) << label;
         EXPECT_LE(form.minimumSizeHint().width(), 348) << label;
         EXPECT_LE(form.ComboxFeed->geometry().right(), form.Panel5->width()) << label;
+        // Every name reads from its start, ending with "…" when it is too long for the box.
+        auto* selector = qobject_cast<ElidingComboBox*>(form.ComboxFeed);
+        ASSERT_NE(selector, nullptr);
+        for (int index = 0; index < selector->count(); ++index) {
+            selector->setCurrentIndex(index);
+            const QString shown = selector->ShownText();
+            const QString name = selector->itemText(index);
+            EXPECT_TRUE(shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))))
+                << shown.toStdString();
+            EXPECT_LE(selector->fontMetrics().horizontalAdvance(shown), selector->width()) << shown.toStdString();
+        }
         const QRect screen = form.screen()->availableGeometry();
         EXPECT_LE((form.frameGeometry().center() - screen.center()).manhattanLength(), 1) << label;
         // Turning to the settings page does not widen the window either.
