@@ -1,12 +1,12 @@
-# make run:  install what is missing, build, start the notifier.
-# make test: install what is missing, build, run every test.
+# make run:  install what is missing, build the two programs, start the notifier.
+# make test: install what is missing, build everything, run every test.
 # make screenshots: pictures of every window of the notifier, in build/screenshots/.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build programs run test test-sanitize bench clean
 
 all: build
 
@@ -19,7 +19,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The notifier and the update launcher only, none of the tests.
+programs: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target notifications-corvanelle majoreur
+
+run: programs
 	@if [ -x $(BUILD_DIR)/app/notifications-corvanelle ]; then \
 	  exec $(BUILD_DIR)/app/notifications-corvanelle; \
 	else \

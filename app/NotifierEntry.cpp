@@ -1,5 +1,6 @@
 #include "NotifierEntry.h"
 
+#include "GraphicalDisplay.h"
 #include "MessageBox.h"
 #include "MainThreadWaitCursor.h"
 #include "MessageBoxSink.h"
@@ -12,6 +13,7 @@
 
 #include <QDebug>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
 #include <cstdio>
 #include <memory>
@@ -43,6 +45,17 @@ void Refuse(int& argc, char** argv) {
     ShowAlreadyRunning();
 }
 
+// Without a system tray nothing would show that the program runs. Qt watches for the tray
+// host and puts the icon in as soon as one appears.
+void SayWhenNoSystemTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    std::fprintf(stderr, "%s\n",
+                 "Notifications de Corvanelle : aucune zone de notification n'est disponible pour l'instant ; "
+                 "l'icône y apparaîtra dès qu'il y en aura une.");
+    std::fflush(stderr);
+}
+
 void PrepareApplication(TNotifierApplication& application) {
     application.setWindowIcon(ProgramIcon());
     // Only the quit road ends the program, not the last window hidden or closed.
@@ -68,6 +81,7 @@ void RunMessageLoop(TNotifierApplication& application) {
     // The main window is made hidden: only the tray icon shows that the program runs.
     MainWindowScope scope;
     TFormMain* window = scope.window.get();
+    SayWhenNoSystemTray();
     QObject::connect(&termination, &TerminationSignal::Received, window,
                      Guarded(window, [window] { window->WMQueryEndSession(false); }));
     application.exec();
@@ -76,6 +90,11 @@ void RunMessageLoop(TNotifierApplication& application) {
 }  // namespace
 
 int NotifierMain(int& argc, char** argv) {
+    // Said in a line of our own, before Qt would abort the process with its text.
+    if (!GraphicalDisplayAvailable(argc, argv)) {
+        std::fprintf(stderr, "%s\n", NoGraphicalDisplayMessage);
+        return 1;
+    }
     // Held until the process ends, whichever way it ends.
     static SingleInstanceGuard guard{QString::fromUtf8(NotifierInstanceName)};
     if (guard.AlreadyRunning()) {

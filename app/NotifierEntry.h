@@ -3,7 +3,8 @@
 #include "Exception.h"
 
 // The notifier's program: one per user session, hidden in the tray, until the quit road or
-// the end of the session. Returns the exit code, 0 on every road that returns.
+// the end of the session. Returns the exit code: 1 when no graphical display can be reached
+// (said in one line on the standard error), 0 on every other road that returns.
 int NotifierMain(int& argc, char** argv);
 
 // The refusal of a second start: warning icon, caption "Abandon...", one OK button.

@@ -25,7 +25,7 @@ QIcon NotifierIcon(const QString& resource);
 
 // The program's icon and the tray icon: a gold bell on a dark rounded square.
 QIcon ProgramIcon();
-// 16 by 16: a red cross (delete a feed).
+// 16 by 16: a white cross on a red disc (delete a feed).
 QIcon DeleteSymbol();
 // 16 by 16: a yellow star (an item not read yet).
 QIcon UnreadStar();

@@ -19,7 +19,7 @@ QRect TFeedItemDelegate::ImageRect(const QRect& itemRect) {
 }
 
 QSize TFeedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), qMax(ItemHeight, option.fontMetrics.height() + 2 * Margin)};
+    return {0, qMax(ItemHeight, option.fontMetrics.height() + 2 * Margin)};
 }
 
 void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -9,17 +9,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -35,8 +37,6 @@ TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
         application->SetExceptionHandler(
             [this](QObject* sender, const Exception& error) { ApplicationEvents1Exception(sender, error); });
     ConnectHandlers();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     CallGuarded(this, [this] { FormCreate(); });
     // The handlers that use the two paths compute them again first (FormShow, the timers,
     // the update check); the start-up sequence has used them already.
@@ -46,6 +46,7 @@ TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
 TFormMain::~TFormMain() {
     CallGuarded(this, [this] { FormDestroy(); });
+    delete PopupMenu;
     if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
         application->SetExceptionHandler(nullptr);
 }
@@ -83,7 +84,20 @@ void TFormMain::ConnectHandlers() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (!std::exchange(shownOnce, true))
+        CentreOnScreen();
     CallGuarded(this, [this] { FormShow(); });
+}
+
+void TFormMain::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // Nothing of this window stays on screen without it: an open question is answered
+    // "Annuler", an open list or menu closes.
+    if (event->spontaneous())
+        return;
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible())
+            child->close();
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {

@@ -59,7 +59,7 @@ public:
     QListWidget* AdvSmoothListBox = nullptr;  // the feed list of the settings page
     QGroupBox* GbListFeed = nullptr;
     QToolButton* BtAdd = nullptr;
-    QMenu* PopupMenu = nullptr;
+    QMenu* PopupMenu = nullptr;  // a window of its own, deleted by this window's destructor
     QAction* Quitterlapplication1 = nullptr;
     QWidget* Panel3 = nullptr;
     QCheckBox* ChkLanceAuto = nullptr;
@@ -132,6 +132,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -144,6 +145,9 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void PlaceUpdateButton();
+    // In the middle of the screen's work area; done on the first show, later shows keep the
+    // place where the user left the window.
+    void CentreOnScreen();
     // Closes and frees DataModuleBDD; a failure to close is ignored.
     void CloseStore();
     // Starts one poll thread with its end handler and self-deletion set first.
@@ -162,6 +166,7 @@ private:
     QString AppDataPath;
     QString StartupLink;
     bool Quitting = false;
+    bool shownOnce = false;
     UpdateSource updateSource;
     std::unique_ptr<UpdateCheck> updateCheck;
 };

@@ -1,3 +1,4 @@
+#include "ElidingComboBox.h"
 #include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
 #include "TFormMain.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,6 +50,13 @@ Widget* Named(Widget* widget, const char* name) {
     return widget;
 }
 
+// The items take the list's visible width (their delegates ask for no width of their own),
+// so nothing scrolls sideways.
+void FitItemsToWidth(QListWidget* list) {
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setResizeMode(QListView::Adjust);
+}
+
 QTimer* Timer(const char* name, int interval, QObject* parent) {
     auto* timer = Named(new QTimer(parent), name);
     timer->setInterval(interval);
@@ -69,6 +79,7 @@ void TFormMain::CreateComponents() {
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
     setFont(font);
+    PopupMenu->setFont(font);
 
     ImageList1 = {DeleteSymbol(), UnreadStar()};
     PageControl = Named(new QTabWidget(this), "PageControl");
@@ -105,8 +116,13 @@ void TFormMain::CreateNotificationsPage() {
     Panel5->setFixedHeight(80);
     panel4Layout->addWidget(Panel5);
     Label3 = Named(new QLabel(QStringLiteral("Liste des flux : "), Panel5), "Label3");
-    ComboxFeed = Named(new QComboBox(Panel5), "ComboxFeed");
+    ComboxFeed = Named(new ElidingComboBox(Panel5), "ComboxFeed");
     ComboxFeed->setEditable(false);
+    // The selector takes the width that the panel gives it, whatever the feeds are called;
+    // a long name is elided.
+    ComboxFeed->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboxFeed->setMinimumContentsLength(10);
+    ComboxFeed->view()->setTextElideMode(Qt::ElideRight);
     BtRefresh = Button("BtRefresh", QStringLiteral("Actualiser"), Panel5);
     QFont refreshFont(QStringLiteral("Tahoma"));
     refreshFont.setPixelSize(12);
@@ -122,6 +138,7 @@ void TFormMain::CreateNotificationsPage() {
     AdvSmoothListBoxItem = Named(new QListWidget(Panel4), "AdvSmoothListBoxItem");
     AdvSmoothListBoxItem->setFrameShape(QFrame::NoFrame);
     AdvSmoothListBoxItem->setSpacing(5);
+    FitItemsToWidth(AdvSmoothListBoxItem);
     panel4Layout->addWidget(AdvSmoothListBoxItem, 1);
 }
 
@@ -167,6 +184,7 @@ void TFormMain::CreateSettingsPage() {
     GbListFeed = Named(new QGroupBox(QStringLiteral("Liste des flux : "), Panel2), "GbListFeed");
     AdvSmoothListBox = Named(new QListWidget(GbListFeed), "AdvSmoothListBox");
     AdvSmoothListBox->setFrameShape(QFrame::NoFrame);
+    FitItemsToWidth(AdvSmoothListBox);
     (new QVBoxLayout(GbListFeed))->addWidget(AdvSmoothListBox);
     (new QVBoxLayout(Panel2))->addWidget(GbListFeed);
     Panel2->layout()->setContentsMargins(5, 5, 5, 5);
@@ -175,7 +193,9 @@ void TFormMain::CreateSettingsPage() {
 
 void TFormMain::CreateTrayIcon() {
     // No menu is attached to the icon: a right button press opens PopupMenu at the cursor.
-    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    // The menu is a window of its own, not one of this window's, so that a question this
+    // window asks never blocks it; the window deletes it.
+    PopupMenu = Named(new QMenu(), "PopupMenu");
     Param1 = Named(PopupMenu->addAction(QStringLiteral("Paramètres")), "Param1");
     Quitterlapplication1 =
         Named(PopupMenu->addAction(QStringLiteral("Quitter l'application")), "Quitterlapplication1");
@@ -191,6 +211,15 @@ void TFormMain::CreateTimers() {
     TimerUpdate = Timer("TimerUpdate", 86400000, this);
     for (QTimer* timer : {TimerCorvanelle, TimerAutresFlux, TimerUpdate})
         timer->start();
+}
+
+void TFormMain::CentreOnScreen() {
+    const QScreen* screen = this->screen();
+    if (screen == nullptr)
+        return;
+    // The frame as the window system reports it, so that the whole window sits in the middle.
+    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
+             .topLeft());
 }
 
 void TFormMain::PlaceUpdateButton() {

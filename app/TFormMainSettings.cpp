@@ -62,6 +62,8 @@ int TFormMain::AskConfirmation(const QString& message) {
     QMessageBox dialog(QMessageBox::Question, QStringLiteral("Confirmation"), message,
                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
     dialog.setObjectName(QStringLiteral("AskConfirmation"));
+    // Modal to this window only: the tray menu and the pop-up stay usable meanwhile.
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
     dialog.button(QMessageBox::No)->setText(QStringLiteral("Non"));
     dialog.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));

@@ -1,5 +1,9 @@
 #include "NotifierProcess.h"
+#include "TDataModule.h"
 #include "XvfbSession.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +13,14 @@
 namespace {
 
 const QString WindowClass = QStringLiteral("notifications-corvanelle");
+
+// Waits until the notifier has written text on its standard error, or has ended.
+bool WaitForError(NotifierProcess& notifier, const QString& text) {
+    return XvfbSession::WaitFor([&] {
+        notifier.Process().waitForReadyRead(10);
+        return notifier.Errors().contains(text) || !notifier.Running();
+    }) && notifier.Errors().contains(text);
+}
 
 // Each test has its own X display, tray and user folders, so its notifier is alone in its
 // session whatever else runs.
@@ -105,6 +117,108 @@ TEST_F(NotifierProcessTest, EndOfTheSessionEndsTheNotifierAtOnceWithOne) {
     ASSERT_FALSE(trayIcon.isEmpty());
     kill(static_cast<pid_t>(notifier->Pid()), SIGTERM);
     EXPECT_EQ(notifier->WaitForExit(), 1) << notifier->Errors().toStdString();
+}
+
+TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDeleteAFeed) {
+    const QString dataFolder = session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    QDir().mkpath(dataFolder);
+    {
+        TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
+        store.Init();
+        // Enough feeds for the list to scroll: the marks sit beside its scroll bar.
+        for (const char* name : {"cousins", "forum", "archives"})
+            store.AddFeed(2, QLatin1String(name), QStringLiteral("http://127.0.0.1:9/%1.xml").arg(QLatin1String(name)));
+        store.CloseDatabase();
+    }
+    QString trayIcon;
+    auto notifier = StartInTray(&trayIcon);
+    ASSERT_FALSE(trayIcon.isEmpty());
+    // A left click with an empty pop-up shows the main window.
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("11"),
+             QStringLiteral("11"), QStringLiteral("click"), QStringLiteral("1")});
+    QStringList windows;
+    ASSERT_TRUE(XvfbSession::WaitFor([&] {
+        windows = session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                   QStringLiteral("^Notifications de Corvanelle v 6.3$")});
+        return !windows.isEmpty();
+    }));
+    const QString window = windows.first();
+    // The "Paramétrage" tab, then the delete mark of the first user feed, third in the feed list;
+    // again while the window may still be coming up.
+    const bool asked = XvfbSession::WaitFor([&] {
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("160"),
+                 QStringLiteral("22"), QStringLiteral("click"), QStringLiteral("1")});
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("300"),
+                 QStringLiteral("362"), QStringLiteral("click"), QStringLiteral("1")});
+        return XvfbSession::WaitFor([&] { return VisibleWindows().size() == 3; }, 1000);
+    });
+    ASSERT_TRUE(asked) << "no question: " << VisibleWindows().join(QLatin1Char(' ')).toStdString();
+
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon, QStringLiteral("11"),
+             QStringLiteral("11"), QStringLiteral("click"), QStringLiteral("3")});
+    ASSERT_TRUE(XvfbSession::WaitFor([&] { return VisibleWindows().size() == 4; })) << "the menu did not open";
+    // "Quitter l'application": the question ends unanswered and the feed stays.
+    Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_EQ(notifier->WaitForExit(), 0) << notifier->Errors().toStdString();
+    TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
+    store.Init();
+    EXPECT_EQ(store.GetFeedNames(2).size(), 3u);
+    store.CloseDatabase();
+}
+
+TEST(NotifierWithoutDisplayTest, SaysInOneFrenchLineThatNoDisplayWasFoundAndEndsWithOne) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, QString>> variables;
+    };
+    const Case cases[] = {
+        {"no display named", {}},
+        {"a display with no server", {{"DISPLAY", QStringLiteral(":4093")}}},
+        {"X11 asked for, no display named", {{"QT_QPA_PLATFORM", QStringLiteral("xcb")}}},
+        {"Wayland asked for, no compositor", {{"QT_QPA_PLATFORM", QStringLiteral("wayland")},
+                                              {"WAYLAND_DISPLAY", QStringLiteral("wayland-7")}}},
+    };
+    for (const Case& entry : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+            environment.remove(QLatin1String(variable));
+        for (const char* variable : {"HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            environment.insert(QLatin1String(variable), folder.path());
+        for (const auto& [variable, value] : entry.variables)
+            environment.insert(QLatin1String(variable), value);
+        QProcess notifier;
+        notifier.setProcessEnvironment(environment);
+        notifier.start(NotifierProcess::ExecutablePath(), {});
+        ASSERT_TRUE(notifier.waitForFinished(10000)) << entry.name;
+        EXPECT_EQ(notifier.exitStatus(), QProcess::NormalExit) << entry.name;
+        EXPECT_EQ(notifier.exitCode(), 1) << entry.name;
+        EXPECT_EQ(notifier.readAllStandardError().toStdString(),
+                  "Notifications de Corvanelle : aucun affichage graphique n'a été trouvé.\n")
+            << entry.name;
+    }
+}
+
+TEST(NotifierWithoutTrayTest, SaysThatNoTrayIsThereYetAndShowsItsIconWhenOneAppears) {
+    std::unique_ptr<XvfbSession> session;
+    try {
+        session = std::make_unique<XvfbSession>(XvfbSession::TrayHost::Later);
+    } catch (const std::exception& error) {
+        FAIL() << "no X session for the test: " << error.what();
+    }
+    NotifierProcess notifier(*session);
+    const QString notice = QStringLiteral(
+        "Notifications de Corvanelle : aucune zone de notification n'est disponible pour l'instant ; "
+        "l'icône y apparaîtra dès qu'il y en aura une.\n");
+    ASSERT_TRUE(WaitForError(notifier, notice)) << notifier.Errors().toStdString();
+    EXPECT_TRUE(notifier.Running());
+
+    session->StartTrayHost();
+    EXPECT_TRUE(XvfbSession::WaitFor([&] { return !session->TrayIconWindow(WindowClass).isEmpty(); }))
+        << notifier.Errors().toStdString();
+    EXPECT_TRUE(notifier.Running());
+    EXPECT_EQ(notifier.Errors().count(QStringLiteral("zone de notification")), 1);
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -183,6 +185,26 @@ TEST_F(TFormMainTest, CloseOnlyHidesAndKeepsTheState) {
     form->show();
     EXPECT_EQ(form->PageControl->currentWidget(), form->TSParam);
     EXPECT_EQ(form->EditNameFeed->text(), QStringLiteral("Mon flux"));
+}
+
+TEST_F(TFormMainTest, HidingTheWindowAnswersItsOpenQuestionWithCancelAndClosesItsLists) {
+    form->show();
+    form->ComboxFeed->showPopup();
+    ASSERT_TRUE(form->ComboxFeed->view()->isVisible());
+    form->hide();
+    EXPECT_FALSE(form->ComboxFeed->view()->isVisible());
+
+    form->show();
+    QTimer::singleShot(0, form.get(), [this] { form->hide(); });
+    // Only if the question outlived the window: ends it with a code no button gives.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(-1);
+    });
+    guard.start(10000);
+    EXPECT_EQ(form->AskConfirmation(QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?")), QMessageBox::Cancel);
 }
 
 // A record for the pop-up window, which owns it from then on.

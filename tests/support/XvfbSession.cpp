@@ -42,13 +42,14 @@ QString RequireProgram(const QString& name) {
     return path;
 }
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(TrayHost tray) {
     if (!folder.isValid())
         throw Failure(QStringLiteral("cannot create a temporary folder for the X session"));
     try {
         StartServer();
         PrepareUserFolders();
-        StartTrayHost();
+        if (tray == TrayHost::Started)
+            StartTrayHost();
     } catch (...) {
         Stop(trayHost.get());
         Stop(server.get());

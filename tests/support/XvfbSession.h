@@ -20,7 +20,10 @@
 // missing or does not come up: scripts/install-deps installs them.
 class XvfbSession {
 public:
-    XvfbSession();
+    enum class TrayHost { Started, Later };
+
+    // TrayHost::Later: the session starts without a tray until StartTrayHost is called.
+    explicit XvfbSession(TrayHost tray = TrayHost::Started);
     ~XvfbSession();
     XvfbSession(const XvfbSession&) = delete;
     XvfbSession& operator=(const XvfbSession&) = delete;
@@ -50,9 +53,11 @@ public:
     // Polls condition every 10 ms until it holds or timeoutMs have passed.
     static bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 
+    // Starts trayer and waits for its panel.
+    void StartTrayHost();
+
 private:
     void StartServer();
-    void StartTrayHost();
     void PrepareUserFolders();
 
     QTemporaryDir folder;
