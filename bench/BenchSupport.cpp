@@ -117,7 +117,8 @@ QStringList PollDriverCommand(const QString& dataFolder, int feedType) {
     return {PollDriverPath(), dataFolder, QString::number(feedType)};
 }
 
-std::string GeneratedFeedDocument(int feed, int itemCount) {
+std::string GeneratedFeedDocument(int feed, int itemCount, int descriptionPadding) {
+    const std::string padding(static_cast<std::size_t>(descriptionPadding), 'x');
     std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
                            "<title>Flux " + std::to_string(feed) + "</title><link>http://example.org/" +
                            std::to_string(feed) + "</link><description>Banc d'essai</description>\n";
@@ -128,15 +129,15 @@ std::string GeneratedFeedDocument(int feed, int itemCount) {
                     "</guid><pubDate>Tue, 05 Mar 2024 10:" + std::to_string(10 + item % 50) +
                     ":00 +0000</pubDate><description>&lt;p&gt;&lt;img src=\"http://example.org/i/" + id +
                     ".png\"/&gt;Un r\xC3\xA9sum\xC3\xA9 de l'article " + id +
-                    " avec &lt;b&gt;un peu&lt;/b&gt; de balisage et assez de texte pour une ligne.&lt;/p&gt;"
-                    "</description></item>\n";
+                    " avec &lt;b&gt;un peu&lt;/b&gt; de balisage et assez de texte pour une ligne." + padding +
+                    "&lt;/p&gt;</description></item>\n";
     }
     return document + "</channel></rss>\n";
 }
 
-SteadyFeedSite::SteadyFeedSite(int feedCount, int itemCount) {
+SteadyFeedSite::SteadyFeedSite(int feedCount, int itemCount, int descriptionPadding) {
     for (int feed = 0; feed < feedCount; ++feed)
-        documents.push_back(GeneratedFeedDocument(feed, itemCount));
+        documents.push_back(GeneratedFeedDocument(feed, itemCount, descriptionPadding));
     lastModified = QLocale::c()
                        .toString(QDateTime::currentDateTimeUtc().addSecs(-3600),
                                  QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
@@ -204,4 +205,28 @@ long long ProcessCpuTicks(long long pid) {
     const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
     // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
     return fields.size() > 13 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+bool WaitUntilQuiet(long long pid, int quietMs, int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    long long ticks = ProcessCpuTicks(pid);
+    auto quietSince = Clock::now();
+    while (ticks >= 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const long long now = ProcessCpuTicks(pid);
+        if (now != ticks) {
+            ticks = now;
+            quietSince = Clock::now();
+        } else if (Clock::now() - quietSince >= std::chrono::milliseconds(quietMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+long IdleResidentKilobytes(long long pid, int settleMs) {
+    WaitUntilQuiet(pid, 500, 60000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    return ResidentKilobytes(pid);
 }

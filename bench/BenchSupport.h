@@ -52,15 +52,17 @@ QString PollDriverPath();
 // Command line of the poll driver for the store of dataFolder and feeds of the type.
 QStringList PollDriverCommand(const QString& dataFolder, int feedType = 2);
 
-// An RSS 2.0 document of a generated feed: itemCount items of about 500 bytes each.
-std::string GeneratedFeedDocument(int feed, int itemCount);
+// An RSS 2.0 document of a generated feed: itemCount items of about 530 bytes each, plus
+// descriptionPadding characters of text in each description.
+std::string GeneratedFeedDocument(int feed, int itemCount, int descriptionPadding = 0);
 
 // A loopback site serving generated feeds at "/feed/<n>" with a Last-Modified date an hour
 // in the past, answering 304 to a GET whose If-Modified-Since is that date. It counts its
 // answers so that a benchmark can show what each side asked for.
 class SteadyFeedSite {
 public:
-    SteadyFeedSite(int feedCount, int itemCount);
+    SteadyFeedSite(int feedCount, int itemCount, int descriptionPadding = 0);
+    std::size_t DocumentSize(int feed) const { return documents.at(feed).size(); }
     QString Url(int feed) const;
     QStringList Urls() const;
     // Answers since the last ClearCounts.
@@ -87,3 +89,9 @@ void PrepareStore(const QString& dataFolder, const QStringList& urls, int feedTy
 long ResidentKilobytes(long long pid);
 // Total CPU time (user + system) of a running process from /proc/<pid>/stat, in clock ticks.
 long long ProcessCpuTicks(long long pid);
+// Waits until the process has used no CPU for quietMs (its work, such as the polls made at
+// its start, has ended), at most timeoutMs. False at the time-out or when it is gone.
+bool WaitUntilQuiet(long long pid, int quietMs, int timeoutMs);
+// Resident memory of an idle process: once it has been quiet for half a second (at most
+// a minute), after settleMs more, in kB.
+long IdleResidentKilobytes(long long pid, int settleMs);
