@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
         {"0 feeds", 0, 100, 0},
         {"20 feeds x 100 items", 20, 100, 0},
         {"200 feeds x 100 items", 200, 100, 0},
-        {"1 feed x 20,000 items", 1, 20000, 100},
+        {"1 feed x 20,000 items", 1, 20000, 245},
     };
     std::printf("idle notifier resident memory after its start poll, %d ms after it went quiet (MB, median "
                 "(min..max) of %d runs)\n",
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
             site.ClearCounts();
             residents.push_back(IdleResidentAfterPoll(site, one.feedCount));
         }
-        std::printf("  %-24s (document %.1f MB): %s\n", one.name, site.DocumentSize(0) / 1e6,
+        std::printf("  %-24s (each document %6.2f MB): %s\n", one.name, site.DocumentSize(0) / 1e6,
                     FormatSpread(SpreadOf(residents), "%.1f").c_str());
     }
     return 0;
