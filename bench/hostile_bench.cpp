@@ -4,6 +4,7 @@
 // limit, so that the benchmark itself stays bounded whatever the poll does.
 //
 //   hostile_bench [case name ...]      (default: every case)
+// HOSTILE_BENCH_LOGS=1 prints what each driver wrote.
 #include "BenchSupport.h"
 #include "TDataModule.h"
 
