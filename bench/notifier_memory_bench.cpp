@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
             site.ClearCounts();
             residents.push_back(IdleResidentAfterPoll(site, one.feedCount));
         }
-        std::printf("  %-24s (each document %6.2f MB): %s\n", one.name, site.DocumentSize(0) / 1e6,
-                    FormatSpread(SpreadOf(residents), "%.1f").c_str());
+        std::printf("  %-24s (each document %6.2f MB): %s\n", one.name,
+                    one.feedCount > 0 ? site.DocumentSize(0) / 1e6 : 0.0, FormatSpread(SpreadOf(residents), "%.1f").c_str());
     }
     return 0;
 }
