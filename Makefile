@@ -1,12 +1,13 @@
 # make run:  install what is missing, build the two programs, start the notifier.
 # make test: install what is missing, build everything, run every test.
 # make screenshots: pictures of every window of the notifier, in build/screenshots/.
+# make bench: install what the benchmarks need too, build, print every benchmark's figures.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build programs run test test-sanitize bench clean
+.PHONY: all deps bench-deps configure build programs run test test-sanitize bench clean
 
 all: build
 
@@ -39,8 +40,12 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	@for program in $(BUILD_DIR)/bench/*_bench; do [ -x "$$program" ] && "$$program"; done; true
+# Benchmarks print figures (about ten minutes; BENCH_LARGE=1 adds 1,000 feeds against newsboat).
+bench-deps:
+	scripts/install-bench-deps
+
+bench: bench-deps build
+	BENCH_LARGE=$(BENCH_LARGE) scripts/run-bench $(BUILD_DIR)
 
 # make screenshots: pictures of the notifier's windows in $(BUILD_DIR)/screenshots/ (see scripts/screenshots).
 .PHONY: screenshots

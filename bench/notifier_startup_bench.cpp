@@ -1,6 +1,8 @@
 // Starts the real notifier on a private X session (Xvfb with trayer as the tray host) and
 // prints how long it takes from the process's start to its icon in the tray, and how much
-// resident memory the idle notifier holds afterwards.
+// resident memory the idle notifier holds once its start-up work has ended (no CPU used for
+// half a second) and the stated settle time has passed.
+#include "BenchSupport.h"
 #include "NotifierProcess.h"
 #include "XvfbSession.h"
 
@@ -18,17 +20,6 @@
 namespace {
 
 const QString WindowClass = QStringLiteral("notifications-corvanelle");
-
-// VmRSS of /proc/<pid>/status, in kB.
-long ResidentKilobytes(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 struct Run {
     double trayMs = -1;
@@ -88,14 +79,8 @@ Run MeasureOnce(int idleMs) {
         QThread::usleep(500);
     if (clock.elapsed() < 20000)
         run.trayMs = clock.nsecsElapsed() / 1e6;
-    QThread::msleep(static_cast<unsigned long>(idleMs));
-    run.residentKb = ResidentKilobytes(notifier.Pid());
+    run.residentKb = IdleResidentKilobytes(notifier.Pid(), idleMs);
     return run;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
 }
 
 }  // namespace
@@ -108,14 +93,14 @@ int main(int argc, char** argv) {
     std::vector<double> residents;
     for (int index = 0; index < runs; ++index) {
         const Run run = MeasureOnce(idleMs);
-        std::printf("run %d: tray icon after %.1f ms, resident %.1f MB after %d ms idle\n", index + 1, run.trayMs,
+        std::printf("run %d: tray icon after %.1f ms, resident %.1f MB %d ms after it went quiet\n", index + 1, run.trayMs,
                     run.residentKb / 1024.0, idleMs);
         trayTimes.push_back(run.trayMs);
         residents.push_back(run.residentKb / 1024.0);
     }
-    std::printf("notifier start to tray icon: median %.1f ms, worst %.1f ms (%d runs)\n",
-                Median(trayTimes), *std::max_element(trayTimes.begin(), trayTimes.end()), runs);
-    std::printf("idle notifier resident memory: median %.1f MB, worst %.1f MB\n", Median(residents),
-                *std::max_element(residents.begin(), residents.end()));
+    std::printf("notifier start to tray icon (ms), median (min..max) of %d runs: %s\n", runs,
+                FormatSpread(SpreadOf(trayTimes), "%.1f").c_str());
+    std::printf("idle notifier resident memory %d ms after it went quiet (MB): %s\n", idleMs,
+                FormatSpread(SpreadOf(residents), "%.1f").c_str());
     return 0;
 }

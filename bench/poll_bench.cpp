@@ -1,86 +1,29 @@
-// Poll of 50 feeds of 100 items each from a loopback server: wall and CPU time of a first
-// poll (everything new) and of a steady poll (nothing changed), for one analyser, compared
-// with another feed reader (newsboat) reloading the same feeds.
-#include "LoopbackServer.h"
-#include "OutilAnalyseRSS.h"
-#include "TDataModule.h"
+// CPU of a poll of generated feeds (100 items each) served from 127.0.0.1, ours against
+// another feed reader (newsboat) on the same feeds, both counted as whole processes by the
+// kernel (user + system time of wait4):
+//   first poll:  ours on an empty store, newsboat on an empty cache (everything new);
+//   steady poll: ours polling again, newsboat's third reload (from its second reload on it
+//                sends If-Modified-Since, and the site answers 304 Not Modified).
+// The two programs alternate, pair after pair, each pair on fresh files; medians and
+// spreads (min..max) are printed, with the cost of an empty run of each so that the poll
+// alone can be compared too.
+//
+//   poll_bench [feed count ...] [--pairs N]      (default: 50 1000, 7 pairs)
+#include "BenchSupport.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QLocale>
-#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <map>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-constexpr int feedCount = 50;
 constexpr int itemCount = 100;
-
-std::string FeedDocument(int feed) {
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                           "<title>Flux " + std::to_string(feed) + "</title><link>http://example.org/" +
-                           std::to_string(feed) + "</link><description>Banc d'essai</description>\n";
-    for (int item = 0; item < itemCount; ++item) {
-        const std::string id = std::to_string(feed) + "-" + std::to_string(item);
-        document += "<item><title>Article " + id + "</title><link>http://example.org/a/" + id +
-                    "</link><guid isPermaLink=\"false\">urn:bench:" + id +
-                    "</guid><pubDate>Tue, 05 Mar 2024 10:" + std::to_string(10 + item % 50) +
-                    ":00 +0000</pubDate><description>&lt;p&gt;&lt;img src=\"http://example.org/i/" + id +
-                    ".png\"/&gt;Un r\xC3\xA9sum\xC3\xA9 de l'article " + id +
-                    " avec &lt;b&gt;un peu&lt;/b&gt; de balisage et assez de texte pour une ligne.&lt;/p&gt;"
-                    "</description></item>\n";
-    }
-    return document + "</channel></rss>\n";
-}
-
-struct Figures {
-    double wallSeconds = 0;
-    double cpuSeconds = 0;
-};
-
-double Seconds(const timeval& value) {
-    return static_cast<double>(value.tv_sec) + static_cast<double>(value.tv_usec) / 1e6;
-}
-
-double CpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-template <typename Action>
-Figures Measure(int who, Action action) {
-    const double cpuBefore = CpuSeconds(who);
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
-    return {wall.count(), CpuSeconds(who) - cpuBefore};
-}
-
-// One poll of every feed of type 2, by a fresh analyser as the feed thread makes it.
-int Poll(const QString& folder) {
-    TAnalyseRSS analyser(folder);
-    analyser.ClearNotifications();
-    analyser.FeedType = 2;
-    analyser.AnalyseFeeds();
-    int handedOut = 0;
-    for (int index = 0; index < analyser.GetNotificationCount(); ++index)
-        handedOut += analyser.GetNotification(index) != nullptr ? 1 : 0;
-    return handedOut;
-}
 
 void WriteText(const QString& fileName, const QString& text) {
     QFile file(fileName);
@@ -88,100 +31,141 @@ void WriteText(const QString& fileName, const QString& text) {
         file.write(text.toUtf8());
 }
 
-// Runs newsboat's reload with its files in home; false when it cannot be run.
-bool RunNewsboat(const QString& home) {
-    const QByteArray urls = (home + "/urls").toLocal8Bit(), cache = (home + "/cache.db").toLocal8Bit(),
-                     config = (home + "/config").toLocal8Bit();
-    std::vector<std::string> arguments = {"newsboat", "-x", "reload", "-u", urls.toStdString(), "-c",
-                                          cache.toStdString(), "-C", config.toStdString()};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"HOME=" + home.toStdString(), "XDG_CONFIG_HOME=" + home.toStdString(),
-                                          "XDG_DATA_HOME=" + home.toStdString(), "PATH=/usr/bin:/bin",
-                                          "no_proxy=127.0.0.1", "TERM=dumb"};
-    std::vector<char*> environment;
-    for (std::string& variable : variables)
-        environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawnp(&child, "newsboat", nullptr, nullptr, argv.data(), environment.data()) != 0)
-        return false;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+// Our side: a fresh driver process per poll, on a store made for the pair.
+class OurPoller {
+public:
+    explicit OurPoller(const QStringList& urls) { PrepareStore(Folder(), urls); }
+    ChildFigures Poll() const { return RunChild(PollDriverCommand(Folder())); }
+
+private:
+    QString Folder() const { return folder.path() + QStringLiteral("/"); }
+    QTemporaryDir folder;
+};
+
+// newsboat's reload, with its files in a home of its own for the pair.
+class NewsboatPoller {
+public:
+    explicit NewsboatPoller(const QStringList& urls) {
+        WriteText(home.path() + "/urls", urls.isEmpty() ? QString() : urls.join('\n') + '\n');
+        WriteText(home.path() + "/config", QStringLiteral("reload-threads 1\n"));
+    }
+    static QString Program() { return QStandardPaths::findExecutable(QStringLiteral("newsboat")); }
+    ChildFigures Poll() const {
+        ChildOptions options;
+        options.environment = {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "XDG_DATA_HOME=" + home.path(),
+                               QStringLiteral("no_proxy=127.0.0.1"), QStringLiteral("TERM=dumb")};
+        return RunChild({Program(), "-x", "reload", "-u", home.path() + "/urls", "-c", home.path() + "/cache.db", "-C",
+                         home.path() + "/config"},
+                        options);
+    }
+
+private:
+    QTemporaryDir home;
+};
+
+// CPU seconds of every measured run, by name ("ours first", ...).
+using Runs = std::map<std::string, std::vector<double>>;
+
+// What the site answered to one measured run, checked against what the run should ask.
+void Check(const char* what, const SteadyFeedSite& site, const ChildFigures& figures, int heads, int full,
+           int notModified, int& mismatches) {
+    if (!figures.exited || figures.exitCode != 0 || site.Heads() != heads || site.FullAnswers() != full ||
+        site.NotModifiedAnswers() != notModified) {
+        ++mismatches;
+        std::printf("  unexpected: %s exit %d, HEAD %d, 200 %d, 304 %d (expected HEAD %d, 200 %d, 304 %d)\n", what,
+                    figures.exitCode, site.Heads(), site.FullAnswers(), site.NotModifiedAnswers(), heads, full,
+                    notModified);
+    }
 }
 
-void Print(const char* what, const Figures& figures) {
-    std::printf("%-34s wall %8.3f s   cpu %8.3f s\n", what, figures.wallSeconds, figures.cpuSeconds);
+void MeasureOurs(SteadyFeedSite& site, int feedCount, Runs& runs, int& mismatches) {
+    OurPoller ours(site.Urls());
+    site.ClearCounts();
+    const ChildFigures first = ours.Poll();
+    // A first poll asks HEAD then GET of each feed; a steady one HEAD alone.
+    Check("ours first", site, first, feedCount, feedCount, 0, mismatches);
+    site.ClearCounts();
+    const ChildFigures steady = ours.Poll();
+    Check("ours steady", site, steady, feedCount, 0, 0, mismatches);
+    runs["ours first"].push_back(first.cpuSeconds);
+    runs["ours steady"].push_back(steady.cpuSeconds);
+}
+
+void MeasureNewsboat(SteadyFeedSite& site, int feedCount, Runs& runs, int& mismatches) {
+    NewsboatPoller newsboat(site.Urls());
+    site.ClearCounts();
+    const ChildFigures first = newsboat.Poll();
+    Check("newsboat first", site, first, 0, feedCount, 0, mismatches);
+    site.ClearCounts();
+    newsboat.Poll();  // the second reload learns Last-Modified and still downloads everything
+    site.ClearCounts();
+    const ChildFigures third = newsboat.Poll();
+    Check("newsboat third", site, third, 0, 0, feedCount, mismatches);
+    runs["newsboat first"].push_back(first.cpuSeconds);
+    runs["newsboat steady"].push_back(third.cpuSeconds);
+}
+
+void MeasureEmptyRuns(Runs& runs) {
+    runs["ours empty"].push_back(OurPoller({}).Poll().cpuSeconds);
+    runs["newsboat empty"].push_back(NewsboatPoller({}).Poll().cpuSeconds);
+}
+
+double Ratio(double ours, double theirs) {
+    return theirs > 0 ? ours / theirs : 0;
+}
+
+void MeasureFeeds(int feedCount, int pairs) {
+    SteadyFeedSite site(feedCount, itemCount);
+    std::printf("\n%d feeds of %d items from 127.0.0.1, %d alternated pairs (CPU user+sys of whole processes, s)\n",
+                feedCount, itemCount, pairs);
+    Runs runs;
+    int mismatches = 0;
+    for (int pair = 0; pair < pairs; ++pair) {
+        if (pair % 2 == 0) {
+            MeasureOurs(site, feedCount, runs, mismatches);
+            MeasureNewsboat(site, feedCount, runs, mismatches);
+        } else {
+            MeasureNewsboat(site, feedCount, runs, mismatches);
+            MeasureOurs(site, feedCount, runs, mismatches);
+        }
+        MeasureEmptyRuns(runs);
+    }
+    std::map<std::string, Spread> spreads;
+    for (const auto& [name, values] : runs) {
+        spreads[name] = SpreadOf(values);
+        std::printf("  %-16s median (min..max): %s\n", name.c_str(), FormatSpread(spreads[name]).c_str());
+    }
+    std::printf("  site's answers checked in every run: %s\n",
+                mismatches == 0 ? "ours HEAD+GET then HEAD only; newsboat 200 then all 304 on its third reload"
+                                : "MISMATCHES above");
+    for (const char* kind : {"first", "steady"}) {
+        const double ours = spreads[std::string("ours ") + kind].median;
+        const double theirs = spreads[std::string("newsboat ") + kind].median;
+        std::printf("  %-6s ours/newsboat: whole processes %.3f, poll alone (minus empty run) %.3f\n", kind,
+                    Ratio(ours, theirs),
+                    Ratio(ours - spreads["ours empty"].median, theirs - spreads["newsboat empty"].median));
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    QTemporaryDir dataFolder, newsboatHome;
-    const QString folder = dataFolder.path() + "/";
-    const QString lastModified = QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                                       QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
-    std::vector<std::string> documents;
-    for (int feed = 0; feed < feedCount; ++feed)
-        documents.push_back(FeedDocument(feed));
-
-    std::atomic<int> unchangedAnswers{0};
-    LoopbackServer server;
-    server.Server().set_payload_max_length(1 << 20);
-    const auto serve = [&](const httplib::Request& request, httplib::Response& response) {
-        response.set_header("Last-Modified", lastModified.toStdString());
-        if (request.get_header_value("If-Modified-Since") == lastModified.toStdString()) {
-            response.status = 304;
-            ++unchangedAnswers;
-            return;
-        }
-        response.set_content(documents[std::stoul(request.matches[1])], "application/rss+xml");
-    };
-    server.Server().Get(R"(/feed/(\d+))", serve);
-    server.Start();
-
-    QStringList urls;
-    {
-        TDataModuleBDD store(nullptr, folder + "BDD.adb");
-        store.Init();
-        for (int feed = 0; feed < feedCount; ++feed) {
-            urls << server.Url("/feed/" + std::to_string(feed));
-            store.AddFeed(2, QStringLiteral("Flux %1").arg(feed), urls.back());
-        }
-        store.CloseDatabase();
+    std::vector<int> feedCounts;
+    int pairs = 7;
+    for (int index = 1; index < argc; ++index) {
+        if (std::strcmp(argv[index], "--pairs") == 0 && index + 1 < argc)
+            pairs = std::max(1, std::atoi(argv[++index]));
+        else
+            feedCounts.push_back(std::max(1, std::atoi(argv[index])));
     }
-
-    std::printf("%d feeds of %d items (%zu bytes each) from 127.0.0.1\n", feedCount, itemCount, documents[0].size());
-    int handedOut = 0;
-    const Figures first = Measure(RUSAGE_THREAD, [&] { handedOut = Poll(folder); });
-    Print("analyser, first poll (all new)", first);
-    std::printf("  notifications handed out: %d, requests: %zu\n", handedOut, server.Requests().size());
-    server.ClearRequests();
-    const Figures steady = Measure(RUSAGE_THREAD, [&] { handedOut = Poll(folder); });
-    Print("analyser, steady poll (no change)", steady);
-    std::printf("  notifications handed out: %d, requests: %zu\n", handedOut, server.Requests().size());
-
-    server.ClearRequests();
-    WriteText(newsboatHome.path() + "/urls", urls.join('\n') + '\n');
-    WriteText(newsboatHome.path() + "/config", QStringLiteral("reload-threads 1\n"));
-    bool ran = true;
-    const Figures newsboatFirst = Measure(RUSAGE_CHILDREN, [&] { ran = RunNewsboat(newsboatHome.path()); });
-    if (!ran) {
-        std::printf("newsboat could not be run: no comparison\n");
+    if (feedCounts.empty())
+        feedCounts = {50, 1000};
+    if (NewsboatPoller::Program().isEmpty()) {
+        std::printf("poll_bench: newsboat is not installed (scripts/install-bench-deps): no comparison\n");
         return 0;
     }
-    Print("newsboat, first reload", newsboatFirst);
-    std::printf("  requests: %zu\n", server.Requests().size());
-    server.ClearRequests();
-    const Figures newsboatSteady = Measure(RUSAGE_CHILDREN, [&] { RunNewsboat(newsboatHome.path()); });
-    Print("newsboat, steady reload", newsboatSteady);
-    std::printf("  requests: %zu, answered 304 Not Modified: %d\n", server.Requests().size(), unchangedAnswers.load());
-    std::printf("CPU ratio newsboat / analyser: first %.2f, steady %.2f\n",
-                newsboatFirst.cpuSeconds / std::max(first.cpuSeconds, 1e-6),
-                newsboatSteady.cpuSeconds / std::max(steady.cpuSeconds, 1e-6));
+    for (int feedCount : feedCounts)
+        MeasureFeeds(feedCount, pairs);
     return 0;
 }

@@ -1,9 +1,14 @@
-// Reading speed of a large RSS 2.0 document: libxml2's bare parse, then the whole reading
-// (load, channel, items, cleaning, dates) without store writes, then the store writes apart.
+// Reading speed of a large RSS 2.0 document (5,000 items, 3.6 MB) along the poll's path:
+// libxml2's bare parse for reference, the parse of the feed file, the parse and the mapping
+// of every item into a record, then the poll's whole step on the file with its store writes.
+// Each figure is the median of several rounds, with its spread (min..max).
+#include "BenchSupport.h"
 #include "FeedItemReader.h"
 #include "OutilAnalyseRSS.h"
 #include "TDataModule.h"
 #include "XmlDocument.h"
+
+#include <QFile>
 
 #include <QTemporaryDir>
 
@@ -18,7 +23,8 @@
 namespace {
 
 constexpr int itemCount = 5000;
-constexpr int rounds = 30;
+constexpr int rounds = 21;
+constexpr int storeRounds = 7;
 
 QByteArray GenerateDocument() {
     QByteArray text;
@@ -43,19 +49,15 @@ QByteArray GenerateDocument() {
     return text;
 }
 
-double Seconds(std::chrono::steady_clock::duration duration) {
-    return std::chrono::duration<double>(duration).count();
-}
-
 template <typename Work>
 double Time(Work work) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    return Seconds(std::chrono::steady_clock::now() - start);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-std::vector<std::unique_ptr<TInfoNotification>> ReadAll(const QByteArray& bytes) {
-    const XmlDocument document = XmlDocument::LoadFromBytes(bytes, "bench.xml");
+// The poll's reading of a document: parse, then map every item into a record.
+std::vector<std::unique_ptr<TInfoNotification>> ReadAll(const XmlDocument& document) {
     std::vector<std::unique_ptr<TInfoNotification>> records;
     ForEachFeedItem(document.Root(), [&records](const XmlNode& item) {
         if (auto record = ReadFeedItem(item))
@@ -64,70 +66,69 @@ std::vector<std::unique_ptr<TInfoNotification>> ReadAll(const QByteArray& bytes)
     return records;
 }
 
+void PrintLine(const char* what, const std::vector<double>& seconds, double megabytes) {
+    const Spread spread = SpreadOf(seconds);
+    std::printf("%-48s %s ms  %7.1f MB/s\n", what,
+                FormatSpread({spread.median * 1e3, spread.min * 1e3, spread.max * 1e3}, "%7.1f").c_str(),
+                megabytes / spread.median);
+}
+
 }  // namespace
 
 int main() {
     const QByteArray bytes = GenerateDocument();
     const double megabytes = bytes.size() / 1e6;
-    std::printf("document: %d items, %.2f MB\n", itemCount, megabytes);
+    QTemporaryDir folder;
+    // The poll reads the document from the feed file it downloaded.
+    const QString feedFile = folder.path() + QStringLiteral("/rss-bench.xml");
+    {
+        QFile file(feedFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    std::printf("document: %d items, %.2f MB; median (min..max) of %d rounds\n", itemCount, megabytes, rounds);
 
-    // The three are timed in turn within each round, starting with a different one each
-    // round, so that a busy machine and the allocator's state weigh on them alike; the best
-    // round of each counts.
-    double best[3] = {1e9, 1e9, 1e9};
-    std::size_t stored = 0;
+    // The reads are timed in turn within each round, starting with a different one each
+    // round, so that a busy machine and the allocator's state weigh on them alike.
+    std::vector<double> times[3];
+    std::size_t records = 0;
     const std::function<void()> works[3] = {
         [&bytes] {
             xmlDocPtr document = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "bench.xml",
                                                nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
             xmlFreeDoc(document);
         },
-        [&bytes] { XmlDocument::LoadFromBytes(bytes, "bench.xml"); },
-        [&bytes, &stored] { stored = ReadAll(bytes).size(); },
+        [&feedFile] { XmlDocument::LoadFromFile(feedFile); },
+        [&feedFile, &records] { records = ReadAll(XmlDocument::LoadFromFile(feedFile)).size(); },
     };
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds; ++round)
         for (int turn = 0; turn < 3; ++turn) {
             const int work = (round + turn) % 3;
-            best[work] = std::min(best[work], Time(works[work]));
+            times[work].push_back(Time(works[work]));
         }
-    }
-    const double bare = best[0];
-    const double load = best[1];
-    const double reading = best[2];
-    std::printf("libxml2 bare parse:                         %7.1f ms  %7.1f MB/s\n", bare * 1e3, megabytes / bare);
-    std::printf("load through the document layer:            %7.1f ms  %7.1f MB/s\n", load * 1e3, megabytes / load);
-    std::printf("load + items + cleaning + dates (no store): %7.1f ms  %7.1f MB/s  (%zu complete items)\n",
-                reading * 1e3, megabytes / reading, stored);
-    std::printf("reading speed / bare parse speed:           %7.2f\n", bare / reading);
+    PrintLine("libxml2 bare parse (memory)", times[0], megabytes);
+    PrintLine("parse of the feed file (document layer)", times[1], megabytes);
+    PrintLine("parse + mapping into records (no store)", times[2], megabytes);
+    std::printf("  (%zu complete items; reading speed / bare parse speed %.2f)\n", records,
+                SpreadOf(times[0]).median / SpreadOf(times[2]).median);
 
-    // The whole mapping of the analyser into a real store file, then the store writes alone
-    // (the same records stored into a second feed of that store).
-    QTemporaryDir folder;
+    // The poll's whole step on the downloaded file: parse, map and store the feed's items in
+    // its write transaction, first with every item new (a new feed each round), then with
+    // every item already stored.
     TAnalyseRSS analyser(folder.path() + "/");
-    analyser.FeedID = analyser.Store->AddFeed(2, "Banc d'essai", "https://banc.example/feed");
-    auto start = std::chrono::steady_clock::now();
-    {
-        const XmlDocument document = XmlDocument::LoadFromBytes(bytes, "bench.xml");
-        analyser.AnalyseChannel(document.Root());
-        analyser.AnalyseItems(document.Root());
+    analyser.TempFile = feedFile;
+    std::vector<double> newItems, sameItems;
+    for (int round = 0; round < storeRounds; ++round) {
+        analyser.FeedID = analyser.Store->AddFeed(2, "Banc d'essai", QStringLiteral("https://banc.example/%1").arg(round));
+        for (std::vector<double>* times : {&newItems, &sameItems})
+            times->push_back(Time([&analyser] {
+                TDataModuleBDD::FeedWriteTransaction transaction(*analyser.Store);
+                analyser.AnalyseFile();
+                transaction.Commit();
+            }));
     }
-    const double mapping = Seconds(std::chrono::steady_clock::now() - start);
-    std::printf("full mapping into the store, new items:     %7.1f ms  %7.1f MB/s\n", mapping * 1e3,
-                megabytes / mapping);
-
-    const int otherFeed = analyser.Store->AddFeed(2, "Banc d'essai 2", "https://banc.example/feed2");
-    const auto records = ReadAll(bytes);
-    start = std::chrono::steady_clock::now();
-    for (const auto& record : records)
-        analyser.Store->StoreItem(record.get(), otherFeed);
-    const double writes = Seconds(std::chrono::steady_clock::now() - start);
-    std::printf("store writes alone, %zu new items:        %7.1f ms  %7.0f items/s\n", records.size(), writes * 1e3,
-                records.size() / writes);
-    start = std::chrono::steady_clock::now();
-    for (const auto& record : records)
-        analyser.Store->StoreItem(record.get(), otherFeed);
-    const double again = Seconds(std::chrono::steady_clock::now() - start);
-    std::printf("store writes alone, the same items again:   %7.1f ms  %7.0f items/s\n", again * 1e3,
-                records.size() / again);
+    std::printf("poll's file step (parse, map, store), %d rounds:\n", storeRounds);
+    PrintLine("  every item new", newItems, megabytes);
+    PrintLine("  every item already stored", sameItems, megabytes);
     return 0;
 }
