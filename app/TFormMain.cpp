@@ -104,8 +104,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 QString TFormMain::ComputeAppDataPath() {
-    return GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
-           QStringLiteral("/NotificationsCorvanelle/");
+    return NotifierDataFolder();
 }
 
 QString TFormMain::ComputeStartupLink() {
