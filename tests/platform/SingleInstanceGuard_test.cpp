@@ -16,26 +16,38 @@
 
 namespace {
 
+// Sets an environment variable (a null value: unsets it) while it lives.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value) : name(name), previous(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (previous.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, previous);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* name;
+    QByteArray previous;
+};
+
 // Points XDG_RUNTIME_DIR at a fresh folder (or unsets it) while it lives.
 class RuntimeFolder {
 public:
-    explicit RuntimeFolder(bool set) : previous(qgetenv("XDG_RUNTIME_DIR")) {
-        if (set)
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-    ~RuntimeFolder() {
-        if (previous.isEmpty())
-            qunsetenv("XDG_RUNTIME_DIR");
-        else
-            qputenv("XDG_RUNTIME_DIR", previous);
-    }
+    explicit RuntimeFolder(bool set) : variable("XDG_RUNTIME_DIR", set ? QFile::encodeName(folder.path()) : QByteArray()) {}
     QString Path() const { return folder.path(); }
 
 private:
     QTemporaryDir folder;
-    QByteArray previous;
+    ScopedVariable variable;
 };
 
 const QString Name = QStringLiteral("Notifications de Corvanelle");
@@ -87,19 +99,12 @@ TEST(SingleInstanceGuard, ProgramsStartedByTheHolderDoNotKeepTheName) {
 // Points TMPDIR at a fresh folder, with XDG_RUNTIME_DIR unset, while it lives.
 class SharedTemporaryFolder {
 public:
-    SharedTemporaryFolder() : previous(qgetenv("TMPDIR")) { qputenv("TMPDIR", QFile::encodeName(folder.path())); }
-    ~SharedTemporaryFolder() {
-        if (previous.isEmpty())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", previous);
-    }
     QString Path() const { return folder.path(); }
 
 private:
     RuntimeFolder runtime{false};
     QTemporaryDir folder;
-    QByteArray previous;
+    ScopedVariable variable{"TMPDIR", QFile::encodeName(folder.path())};
 };
 
 // Another process holding an advisory lock on the file until it is destroyed.
