@@ -69,7 +69,8 @@ bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
     if (KeepVerifiedInstaller(installerPath, InstallerPublicKey)) {
         const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
         const std::string installerVersion = GetFileVersion(QFile::encodeName(installerPath).toStdString());
-        if (CompareVersions(QString::fromStdString(runningVersion), QString::fromStdString(installerVersion)) < 0)
+        if (CompareVersions(QString::fromStdString(runningVersion),
+                            QString::fromStdString(installerVersion)) < 0)
             return true;
         QFile::remove(installerPath);
     }

@@ -31,7 +31,8 @@ std::optional<Value> ValueAt(QByteArrayView file, std::uint64_t offset) {
 
 std::optional<FixedFileInfo> BlockAt(QByteArrayView file, std::uint64_t offset) {
     const auto block = ValueAt<FixedFileInfo>(file, offset);
-    if (!block || block->Signature != FixedFileInfoSignature || block->StructVersion != FixedFileInfoStructVersion)
+    if (!block || block->Signature != FixedFileInfoSignature ||
+        block->StructVersion != FixedFileInfoStructVersion)
         return std::nullopt;
     return block;
 }

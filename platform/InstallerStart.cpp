@@ -18,7 +18,8 @@ const QString PrivateFolderPrefix = QStringLiteral("installer-");
 // A new folder "installer-XXXXXX" in the parent, made by mkdtemp: mode 0700, so that no other
 // user can put anything in it or change what is there. Empty text on failure.
 QString MakePrivateFolder(const QString& parent) {
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
+    QByteArray pattern =
+        QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return QFile::decodeName(pattern);
@@ -32,8 +33,8 @@ bool WriteNewExecutable(const QString& path, const QByteArray& content) {
         return false;
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t result =
-            write(descriptor, content.constData() + written, static_cast<std::size_t>(content.size() - written));
+        const ssize_t result = write(descriptor, content.constData() + written,
+                                     static_cast<std::size_t>(content.size() - written));
         if (result < 0 && errno == EINTR)
             continue;
         if (result <= 0)
@@ -78,6 +79,5 @@ void RemoveInstallerCopies(const QString& folder) {
     const QDir parent(folder);
     const QStringList copies = parent.entryList({PrivateFolderPrefix + QStringLiteral("??????")},
                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : copies)
-        QDir(parent.filePath(name)).removeRecursively();
+    for (const QString& name : copies) QDir(parent.filePath(name)).removeRecursively();
 }

@@ -69,8 +69,9 @@ TEST(StartUp, LeftoverInstallerIsDeletedAndTheAutostartBoxMirrorsTheEntry) {
 TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
     const QStringList removed = {QStringLiteral("rss8123456789012.xml"), QStringLiteral("rss0.xml"),
                                  QStringLiteral("installer-Ab12Cd/update.exe")};
-    const QStringList kept = {QStringLiteral("rss.xml"), QStringLiteral("rssabc.xml"), QStringLiteral("rss12.xml.bak"),
-                              QStringLiteral("myrss1.xml"), QStringLiteral("rss 1.xml"), QStringLiteral("notes.xml")};
+    const QStringList kept = {QStringLiteral("rss.xml"),       QStringLiteral("rssabc.xml"),
+                              QStringLiteral("rss12.xml.bak"), QStringLiteral("myrss1.xml"),
+                              QStringLiteral("rss 1.xml"),     QStringLiteral("notes.xml")};
     NotifierUnderTest notifier(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
         for (const QString& name : removed + kept) {
             QDir().mkpath(QFileInfo(n.DataFolder() + name).path());

@@ -57,7 +57,15 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
 
 TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
     // An installer is trusted, and its version read, only once its signature verified.
-    enum class Installer { Missing, Older, Equal, Newer, WithoutVersion, NewerUnsigned, NewerChangedAfterSigning };
+    enum class Installer {
+        Missing,
+        Older,
+        Equal,
+        Newer,
+        WithoutVersion,
+        NewerUnsigned,
+        NewerChangedAfterSigning
+    };
     const struct {
         Installer installer;
         bool held;

@@ -42,7 +42,8 @@ private:
 // Points XDG_RUNTIME_DIR at a fresh folder (or unsets it) while it lives.
 class RuntimeFolder {
 public:
-    explicit RuntimeFolder(bool set) : variable("XDG_RUNTIME_DIR", set ? QFile::encodeName(folder.path()) : QByteArray()) {}
+    explicit RuntimeFolder(bool set)
+        : variable("XDG_RUNTIME_DIR", set ? QFile::encodeName(folder.path()) : QByteArray()) {}
     QString Path() const { return folder.path(); }
 
 private:
@@ -111,7 +112,8 @@ private:
 class LockHolder {
 public:
     explicit LockHolder(const QString& path) {
-        process.start(QStringLiteral("flock"), {path, QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
+        process.start(QStringLiteral("flock"),
+                      {path, QStringLiteral("-c"), QStringLiteral("echo held; exec sleep 60")});
         EXPECT_TRUE(process.waitForReadyRead(10000)) << "flock did not take the lock";
     }
     ~LockHolder() {
@@ -143,12 +145,13 @@ TEST(SingleInstanceGuard, SomethingPlantedInPlaceOfTheLockFileGivesWayToThePriva
         bool heldByAnotherProcess;
     };
     const std::vector<Case> cases = {
-        {"world-writable file held by another process", [](const QString& path) { PlantFile(path, 0666, getuid()); },
-         true},
-        {"another user's file held by another process", [](const QString& path) { PlantFile(path, 0644, OtherUser); },
-         true},
+        {"world-writable file held by another process",
+         [](const QString& path) { PlantFile(path, 0666, getuid()); }, true},
+        {"another user's file held by another process",
+         [](const QString& path) { PlantFile(path, 0644, OtherUser); }, true},
         {"another user's private file", [](const QString& path) { PlantFile(path, 0600, OtherUser); }, false},
-        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); }, false},
+        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); },
+         false},
         {"FIFO", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0); },
          false},
         {"folder", [](const QString& path) { QDir().mkpath(path); }, false},

@@ -185,15 +185,15 @@ TEST_F(XmlDocumentTest, DocumentsThatExpandPastTheLimitsFailToLoad) {
     const std::vector<Case> cases = {
         {"one description of 100 MB", EntityBlowUp(50000, 2000, 1)},
         {"200 descriptions of 500 KB", EntityBlowUp(5000, 100, 200)},
-        {"an attribute of 100 MB",
-         "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(50000, 'x') + "\">]><r a=\"" + QByteArray("&a;").repeated(2000) +
-             "\"/>"},
+        {"an attribute of 100 MB", "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(50000, 'x') + "\">]><r a=\"" +
+                                       QByteArray("&a;").repeated(2000) + "\"/>"},
     };
     for (const Case& c : cases) {
         const QString path = WriteFile("blowup.xml", c.bytes);
         try {
             const XmlDocument document = XmlDocument::LoadFromFile(path);
-            ADD_FAILURE() << c.name << " was loaded, root text of " << document.Root().Text().size() << " characters";
+            ADD_FAILURE() << c.name << " was loaded, root text of " << document.Root().Text().size()
+                          << " characters";
         } catch (const Exception& error) {
             EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
         }
@@ -202,9 +202,10 @@ TEST_F(XmlDocumentTest, DocumentsThatExpandPastTheLimitsFailToLoad) {
 
 TEST_F(XmlDocumentTest, ExpandsInternalEntitiesOfOrdinarySize) {
     const XmlDocument document = XmlDocument::LoadFromFile(
-        WriteFile("entities.xml", "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY auteur \"Jean\">"
-                                  "<!ENTITY signature \"&auteur; &amp; Marie\">]>\n"
-                                  "<rss><a>Par &auteur; fin</a><b lien=\"&signature;\">&signature;</b></rss>"));
+        WriteFile("entities.xml",
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY auteur \"Jean\">"
+                  "<!ENTITY signature \"&auteur; &amp; Marie\">]>\n"
+                  "<rss><a>Par &auteur; fin</a><b lien=\"&signature;\">&signature;</b></rss>"));
     const std::vector<XmlNode> children = ChildrenOf(document.Root());
     ASSERT_EQ(children.size(), 2u);
     EXPECT_EQ(children[0].Text(), "Par Jean fin");
@@ -223,7 +224,8 @@ TEST_F(XmlDocumentTest, ReadsNoExternalEntity) {
         "<!DOCTYPE r SYSTEM \"" + secretAddress + "\" [<!ENTITY ext \"-\">]>",
     };
     for (const QByteArray& declaration : declarations) {
-        const QByteArray bytes = "<?xml version=\"1.0\"?>\n" + declaration + "\n<r><t>avant &ext; apres</t></r>";
+        const QByteArray bytes =
+            "<?xml version=\"1.0\"?>\n" + declaration + "\n<r><t>avant &ext; apres</t></r>";
         try {
             const XmlDocument loaded = XmlDocument::LoadFromFile(WriteFile("external.xml", bytes));
             const QString text = loaded.Root().Text();
@@ -278,7 +280,8 @@ TEST_F(XmlDocumentTest, ParserErrorsGoIntoTheMessageAndNotToTheTerminal) {
     const std::vector<Case> cases = {
         {"byte outside windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>a\x81\x8D b</r>",
          "conversion"},
-        {"bad Shift_JIS sequence", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\xFF</r>", "conversion"},
+        {"bad Shift_JIS sequence", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\xFF</r>",
+         "conversion"},
         {"undefined entity", "<r>a&nbsp;b</r>", "nbsp"},
         {"unclosed element", "<rss><channel>", "channel"},
     };
