@@ -231,7 +231,7 @@ XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& n
     if (!context)
         throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
     const QByteArray url = name.toUtf8();
-    const ParserErrorCollector errors;
+    ParserErrorCollector errors;
     XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
                                            url.constData(), nullptr, parseOptions));
     if (!document.document)
