@@ -7,6 +7,8 @@
 
 #include <elf.h>
 
+#include <iterator>
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -190,40 +192,54 @@ TEST_F(FixedFileInfoTest, MalformedFilesGiveNoVersion) {
     EXPECT_FALSE(ReadFixedFileInfo(folder.path()));
 }
 
-// Random changes to the headers, the section table and the name table of a real program,
-// and random cuts: whatever the reader answers, it reads nothing outside the bytes (under
-// AddressSanitizer any such read stops the test).
+// Random changes to the header and the section table of a real program, and random cuts:
+// single bytes, and whole 64-bit fields set to values near the edges (0, the file's size,
+// the largest values) where sums wrap around. Whatever the reader answers, it reads nothing
+// outside the bytes (under AddressSanitizer any such read stops the test).
 TEST(FixedFileInfo, RandomlyDamagedProgramsAreReadSafely) {
     QByteArray program = OwnProgram();
     ASSERT_GT(program.size(), static_cast<qsizetype>(sizeof(Elf64_Ehdr)));
     Elf64_Ehdr header;
     std::memcpy(&header, program.constData(), sizeof header);
     const auto tableStart = static_cast<qsizetype>(header.e_shoff);
-    const auto tableSize =
-        static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
+    const auto tableSize = static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
     ASSERT_LE(tableStart + tableSize, program.size());
+    ASSERT_EQ(tableStart % 8, 0);
 
     const unsigned seed = std::random_device{}();
     std::printf("random seed %u\n", seed);
-    std::mt19937 random(seed);
+    std::mt19937_64 random(seed);
     const auto pick = [&](qsizetype from, qsizetype count) {
-        return from + static_cast<qsizetype>(random() % static_cast<unsigned>(count));
+        return from + static_cast<qsizetype>(random() % static_cast<std::uint64_t>(count));
     };
-    for (int round = 0; round < 3000; ++round) {
-        std::vector<std::pair<qsizetype, char>> changed;
-        for (unsigned change = 0, changes = 1 + random() % 6; change < changes; ++change) {
-            const qsizetype at = random() % 2 ? pick(0, sizeof(Elf64_Ehdr)) : pick(tableStart, tableSize);
-            changed.emplace_back(at, program[at]);
-            program[at] = static_cast<char>(random());
+    const auto edgeValue = [&]() -> std::uint64_t {
+        const std::uint64_t near = random() % 512;
+        const std::uint64_t size = static_cast<std::uint64_t>(program.size());
+        const std::uint64_t edges[] = {0, near, size - near, size + near, Top - near, Top / 2 + near};
+        return edges[random() % std::size(edges)];
+    };
+    char* bytes = program.data();
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<std::pair<qsizetype, std::uint64_t>> saved;
+        for (unsigned change = 0, changes = 1 + random() % 4; change < changes; ++change) {
+            const bool inHeader = random() % 4 == 0;
+            const qsizetype field = inHeader ? 8 * pick(3, 5) : tableStart + 8 * pick(0, tableSize / 8);
+            std::uint64_t value;
+            std::memcpy(&value, bytes + field, sizeof value);
+            saved.emplace_back(field, value);
+            if (random() % 2) {
+                bytes[field + pick(0, 8)] = static_cast<char>(random());
+            } else {
+                const std::uint64_t edge = edgeValue();
+                std::memcpy(bytes + field, &edge, sizeof edge);
+            }
         }
-        if (round % 10 == 0) {
-            const QByteArray cut = program.left(pick(0, program.size()));
-            FixedFileInfoFromBytes(cut);
-        } else {
+        if (round % 10 == 0)
+            FixedFileInfoFromBytes(program.left(pick(0, program.size())));
+        else
             FixedFileInfoFromBytes(program);
-        }
-        for (auto restore = changed.rbegin(); restore != changed.rend(); ++restore)
-            program[restore->first] = restore->second;
+        for (auto restore = saved.rbegin(); restore != saved.rend(); ++restore)
+            std::memcpy(bytes + restore->first, &restore->second, sizeof restore->second);
     }
     EXPECT_TRUE(IsVersion2_5_0_118(FixedFileInfoFromBytes(program))) << "seed " << seed;
 }
