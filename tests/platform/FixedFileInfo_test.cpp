@@ -202,7 +202,8 @@ TEST(FixedFileInfo, RandomlyDamagedProgramsAreReadSafely) {
     Elf64_Ehdr header;
     std::memcpy(&header, program.constData(), sizeof header);
     const auto tableStart = static_cast<qsizetype>(header.e_shoff);
-    const auto tableSize = static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
+    const auto tableSize =
+        static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
     ASSERT_LE(tableStart + tableSize, program.size());
     ASSERT_EQ(tableStart % 8, 0);
 
