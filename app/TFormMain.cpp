@@ -118,8 +118,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 QString TFormMain::ComputeAppDataPath() {
-    return GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
-           QStringLiteral("/NotificationsCorvanelle/");
+    return NotifierDataFolder();
 }
 
 QString TFormMain::ComputeStartupLink() {

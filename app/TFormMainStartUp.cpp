@@ -1,10 +1,13 @@
 // The start-up sequence of the main window.
+#include "InstallerStart.h"
+#include "OutilAnalyseRSS.h"
 #include "TDataModule.h"
 #include "TFeedItemDelegate.h"
 #include "TFormMain.h"
 #include "TFormNotif.h"
 #include "TNotificationItemDelegate.h"
 #include "TNotifierApplication.h"
+#include "UpdateCheck.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -20,8 +23,11 @@ void TFormMain::FormCreate() {
     AppDataPath = ComputeAppDataPath();
     if (!QFileInfo(AppDataPath).isDir())
         QDir().mkpath(AppDataPath);
-    // A leftover installer of an earlier run; a missing one is no error.
-    QFile::remove(AppDataPath + QStringLiteral("/update.exe"));
+    // A leftover installer of an earlier run and the copies it ran from; a missing one is no
+    // error. So are the feed files of polls that an ended run left unfinished.
+    QFile::remove(UpdateCheck::InstallerPath(AppDataPath));
+    RemoveInstallerCopies(AppDataPath);
+    TAnalyseRSS::RemoveLeftOverTempFiles(AppDataPath);
     StartupLink = ComputeStartupLink();
     DataModuleBDD = new TDataModuleBDD(this, AppDataPath + QStringLiteral("BDD.adb"));
     DataModuleBDD->Init();
@@ -61,6 +67,7 @@ void TFormMain::SetUpLists() {
 }
 
 void TFormMain::WirePopup() {
+    FormNotif->SetInstallerPublicKey(updateSource.PublicKey);
     connect(FormNotif, &TFormNotif::SettingsClicked, this, Guarded(this, [this] { NotifSettingsClick(); }));
     connect(FormNotif, &TFormNotif::OnRead, this, Guarded(this, [this] { NotifRead(); }));
     connect(FormNotif, &TFormNotif::OnQuit, this, Guarded(this, [this] { Quitterlapplication1Click(); }));

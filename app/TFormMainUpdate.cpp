@@ -29,9 +29,14 @@ void QueueUpdateNotice(std::unique_ptr<TInfoNotification> notice) {
 
 }  // namespace
 
+// The pop-up's update road trusts the same key as the check.
 void TFormMain::SetUpdateSource(UpdateSource source) {
     updateSource = std::move(source);
     updateCheck.reset();
+#if CORVANELLE_HAS_POPUP
+    if (FormNotif)
+        FormNotif->SetInstallerPublicKey(updateSource.PublicKey);
+#endif
 }
 
 UpdateCheck& TFormMain::Updates() {

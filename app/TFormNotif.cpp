@@ -63,14 +63,18 @@ void TFormNotif::AddNotification(std::unique_ptr<TInfoNotification> record) {
     Notifications.push_back(std::move(record));
 }
 
+// The installer's version block is read only once its signature verified.
 bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
     if (!QFileInfo::exists(installerPath))
         return false;
-    const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
-    const std::string installerVersion = GetFileVersion(QFile::encodeName(installerPath).toStdString());
-    if (CompareVersions(QString::fromStdString(runningVersion), QString::fromStdString(installerVersion)) < 0)
-        return true;
-    QFile::remove(installerPath);
+    if (KeepVerifiedInstaller(installerPath, InstallerPublicKey)) {
+        const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
+        const std::string installerVersion = GetFileVersion(QFile::encodeName(installerPath).toStdString());
+        if (CompareVersions(QString::fromStdString(runningVersion),
+                            QString::fromStdString(installerVersion)) < 0)
+            return true;
+        QFile::remove(installerPath);
+    }
     Tag = -1;
     DiscardUpdateNotice();
     return false;
@@ -155,8 +159,10 @@ void TFormNotif::BtPreviousClick() {
     DisplayNeighbour(false);
 }
 
+// The update road belongs to the update notice alone: a feed item whose link reads "Update"
+// is an address like any other.
 void TFormNotif::BtGoToClick() {
-    if (GoToHint == UpdateLink) {
+    if (Tag == UpdateNoticeID) {
         StartUpdate();
         return;
     }
@@ -166,19 +172,11 @@ void TFormNotif::BtGoToClick() {
     hide();
 }
 
+// The installer is checked again right before the launcher can start it: the file may have
+// changed since it was offered.
 void TFormNotif::StartUpdate() {
-    const QString installerPath =
-        UpdateCheck::InstallerPath(GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
-                                   QStringLiteral("/NotificationsCorvanelle/"));
+    const QString installerPath = UpdateCheck::InstallerPath(NotifierDataFolder());
     if (!IsUpdateNewer(installerPath)) {
-        hide();
-        return;
-    }
-    // Checked again right before it can run: the file may have changed since it was offered.
-    if (!VerifyInstallerSignature(installerPath, InstallerPublicKey)) {
-        QFile::remove(installerPath);
-        Tag = -1;
-        DiscardUpdateNotice();
         hide();
         return;
     }

@@ -54,10 +54,11 @@ public:
     // Presents a held record (null: nothing happens). An update notice whose installer is
     // not newer is discarded instead and nothing on the window changes.
     void Display(TInfoNotification* record);
-    // True when the installer at the path carries a newer file version than the running
-    // notifier (or either version cannot be read). Otherwise deletes the installer, sets the
-    // tag to -1, drops the held update notice and answers false; a missing file gives false
-    // and changes nothing.
+    // True when the installer at the path verifies under the installer key and carries a newer
+    // file version than the running notifier (or either version cannot be read); its version
+    // is read only once it verified. Otherwise deletes the installer (with its signature when
+    // that failed), sets the tag to -1, drops the held update notice and answers false; a
+    // missing file gives false and changes nothing.
     bool IsUpdateNewer(const QString& installerPath);
 
     // ID of the record on display; -1: nothing displayed (or an outdated update notice
@@ -72,8 +73,9 @@ public:
     // launcher's first argument. Default QCoreApplication::applicationFilePath(); tests change it.
     void SetExecutablePath(const QString& path) { ExecutablePath = path; }
     QString GetExecutablePath() const { return ExecutablePath; }
-    // The key under which the installer's signature must verify right before the launcher is
-    // started. Default: the key built into the program; tests sign with their own.
+    // The key under which the installer's signature must verify before it is offered and right
+    // before the launcher is started. Default: the key built into the program; the main window
+    // hands on the key of its update source.
     void SetInstallerPublicKey(const QByteArray& key) { InstallerPublicKey = key; }
 
     // Components; each one's object name is its member name.

@@ -1,13 +1,12 @@
 #include "TThreadUpdate.h"
 
-#include "Exception.h"
+#include "AtomicFileSave.h"
 #include "HttpClient.h"
 #include "InstallerSignature.h"
 #include "OutilHttp.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -17,13 +16,6 @@ QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor)
     QByteArray content;
     HttpRequest(address.toStdString(), content, nullptr, false, waitCursor, &client);
     return content;
-}
-
-// Creates or replaces the file with the content; raises when it cannot be written.
-void SaveFile(const QString& path, const QByteArray& content) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write the update file %1: %2").arg(path, file.errorString()));
 }
 
 // Four numeric parts throughout. The comparison of two versions stops at the first part
@@ -65,8 +57,9 @@ void TThreadUpdate::DeleteInstaller() const {
 // Saves the signature, then the installer, and keeps them only when the signature verifies:
 // a failure on the way never leaves an installer without its signature.
 void TThreadUpdate::DownloadInstaller() const {
-    SaveFile(InstallerSignaturePath(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false));
-    SaveFile(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false));
-    if (!VerifyInstallerSignature(UpdateFile, source.PublicKey))
-        DeleteInstaller();
+    const QString what = QStringLiteral("update file");
+    SaveFileAtomically(InstallerSignaturePath(UpdateFile),
+                       Fetch(source.SignatureAddress(), source.CaFile, false), what);
+    SaveFileAtomically(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false), what);
+    KeepVerifiedInstaller(UpdateFile, source.PublicKey);
 }

@@ -7,7 +7,6 @@
 #include "TInfoNotification.h"
 #include "TThreadUpdate.h"
 
-#include <QFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,7 +15,7 @@ UpdateCheck::UpdateCheck(QTimer& updateTimer, QWidget& updateButton, NoticeSink 
 
 QString UpdateCheck::InstallerPath(const QString& dataFolder) {
     // The data folder keeps its trailing separator: the doubled one is read as one.
-    return dataFolder + QStringLiteral("/update.exe");
+    return dataFolder + QLatin1Char('/') + QLatin1String(InstallerFileName);
 }
 
 std::unique_ptr<TInfoNotification> UpdateCheck::MakeNotice(const QString& installerPath) {
@@ -60,11 +59,5 @@ bool UpdateCheck::StartInstaller(const QString& installerPath, const QString& in
 }
 
 bool UpdateCheck::HasVerifiedInstaller(const QString& installerPath) const {
-    if (!QFile::exists(installerPath))
-        return false;
-    if (VerifyInstallerSignature(installerPath, source.PublicKey))
-        return true;
-    QFile::remove(installerPath);
-    QFile::remove(InstallerSignaturePath(installerPath));
-    return false;
+    return KeepVerifiedInstaller(installerPath, source.PublicKey);
 }

@@ -1,7 +1,5 @@
 #include "UpdateSource.h"
 
-#include "InstallerSignature.h"
-
 #ifndef CORVANELLE_UPDATE_SERVER
 #error "CORVANELLE_UPDATE_SERVER must be defined by the build"
 #endif
@@ -10,16 +8,12 @@ QString UpdateSource::BuiltInServerAddress() {
     return QStringLiteral(CORVANELLE_UPDATE_SERVER);
 }
 
-QByteArray UpdateSource::BuiltInPublicKey() {
-    return BuiltInInstallerPublicKey();
-}
-
 QString UpdateSource::VersionFileAddress() const {
     return ServerAddress + QLatin1String(FolderPath) + QStringLiteral("update.dat");
 }
 
 QString UpdateSource::InstallerAddress() const {
-    return ServerAddress + QLatin1String(FolderPath) + QStringLiteral("update.exe");
+    return ServerAddress + QLatin1String(FolderPath) + QLatin1String(InstallerFileName);
 }
 
 QString UpdateSource::SignatureAddress() const {

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "InstallerSignature.h"
+
+// The installer's file name, on the update server and in the data folder.
+inline constexpr const char* InstallerFileName = "update.exe";
+
 // Where the update check looks and what it trusts. The notifier uses the values built into
 // it; tests point the check at a loopback server, their own authority and their own key.
 struct UpdateSource {
@@ -11,11 +16,10 @@ struct UpdateSource {
     // Certificate authorities trusted in place of the system's; empty: the system's.
     QString CaFile;
     // The raw Ed25519 key that installers must be signed with.
-    QByteArray PublicKey = BuiltInPublicKey();
+    QByteArray PublicKey = BuiltInInstallerPublicKey();
 
-    // The build settings CORVANELLE_UPDATE_SERVER and CORVANELLE_UPDATE_PUBLIC_KEY.
+    // The build setting CORVANELLE_UPDATE_SERVER.
     static QString BuiltInServerAddress();
-    static QByteArray BuiltInPublicKey();
 
     // The folder of the update files on the server, and the addresses of the three files.
     static constexpr const char* FolderPath = "/pub/Notifications/Corvanelle/";

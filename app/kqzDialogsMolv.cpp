@@ -124,6 +124,11 @@ QString GetSpecialFolderPathMOLV(const QString& name, bool create) {
     return {};
 }
 
+QString NotifierDataFolder() {
+    return GetSpecialFolderPathMOLV(QStringLiteral("Application Data"), true) +
+           QStringLiteral("/NotificationsCorvanelle/");
+}
+
 void CreateLink(const QString& targetPath, const QString& linkFile, const QString& description,
                 const QString& arguments) {
     const QString name = QFileInfo(linkFile).completeBaseName();

@@ -32,6 +32,10 @@ public:
 // With create true a missing folder is created.
 QString GetSpecialFolderPathMOLV(const QString& name, bool create);
 
+// The notifier's data folder, with its trailing separator: "NotificationsCorvanelle/" in the
+// "Application Data" folder, which is created when missing.
+QString NotifierDataFolder();
+
 // Writes the shortcut file linkFile: a desktop entry that starts targetPath with the
 // given arguments (split like a command line, each passed as one argument; never read by
 // a shell). description becomes its comment. A failure to write is silent.

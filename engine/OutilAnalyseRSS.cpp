@@ -4,7 +4,15 @@
 #include "OutilHttp.h"
 #include "TDataModule.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
 namespace {
+
+// The temporary feed file: "rss", the unique name suffix (digits), ".xml".
+const QString TempFilePrefix = QStringLiteral("rss");
+const QString TempFileExtension = QStringLiteral(".xml");
 
 // The store is released whatever state it is in; a failure of the close changes nothing
 // for the analyser's owner.
@@ -20,8 +28,7 @@ void CloseStoreQuietly(TDataModuleBDD* store) {
 }  // namespace
 
 TAnalyseRSS::TAnalyseRSS(const QString& dataFolder)
-    : TempFile(dataFolder + QStringLiteral("rss") + QString::fromStdString(UniqueNameSuffix()) +
-               QStringLiteral(".xml")),
+    : TempFile(dataFolder + TempFilePrefix + QString::fromStdString(UniqueNameSuffix()) + TempFileExtension),
       DataFolder(dataFolder),
       HttpClient(std::make_unique<::HttpClient>()) {
     HttpClient->SetHandleRedirects(true);
@@ -82,4 +89,16 @@ std::string GetUrlPath(const std::string& url) {
     if (slash == std::string::npos || slash + 1 >= url.size())
         return {};
     return url.substr(slash);
+}
+
+void TAnalyseRSS::RemoveLeftOverTempFiles(const QString& dataFolder) {
+    const QDir folder(dataFolder);
+    const QRegularExpression tempFileName(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(TempFilePrefix) + QStringLiteral("[0-9]+") +
+        QRegularExpression::escape(TempFileExtension)));
+    const QStringList candidates = folder.entryList({TempFilePrefix + u'*' + TempFileExtension}, QDir::Files);
+    for (const QString& name : candidates) {
+        if (tempFileName.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
 }

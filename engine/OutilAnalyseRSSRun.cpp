@@ -1,5 +1,6 @@
 // One poll of the feeds: for each feed, flag its items, test for a change, download, stamp,
 // parse, purge what was not seen again, and take at most one new notification.
+#include "AtomicFileSave.h"
 #include "Exception.h"
 #include "HttpClient.h"
 #include "OutilAnalyseRSS.h"
@@ -9,7 +10,6 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 #include <tuple>
 
@@ -30,9 +30,7 @@ QString SchemeOf(const QString& url) {
 }
 
 void WriteTempFile(const QString& fileName, const QByteArray& content) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw Exception(QStringLiteral("Cannot write the feed file %1: %2").arg(fileName, file.errorString()));
+    SaveFileAtomically(fileName, content, QStringLiteral("feed file"));
 }
 
 // One feed's turn. A failure ends this feed's turn only: what was stored stays, nothing of

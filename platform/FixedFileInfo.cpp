@@ -10,52 +10,63 @@
 
 namespace {
 
-std::optional<FixedFileInfo> BlockAt(QByteArrayView file, std::uint64_t offset) {
-    if (offset > static_cast<std::uint64_t>(file.size()) || file.size() - offset < sizeof(FixedFileInfo))
+// The bytes [offset, offset + size) of the file, or nothing when any of them lies outside.
+// Only subtractions of smaller from larger values: no sum can wrap around.
+std::optional<QByteArrayView> RangeAt(QByteArrayView file, std::uint64_t offset, std::uint64_t size) {
+    const auto fileSize = static_cast<std::uint64_t>(file.size());
+    if (offset > fileSize || size > fileSize - offset)
         return std::nullopt;
-    FixedFileInfo block;
-    std::memcpy(&block, file.data() + offset, sizeof block);
-    if (block.Signature != FixedFileInfoSignature || block.StructVersion != FixedFileInfoStructVersion)
+    return file.sliced(static_cast<qsizetype>(offset), static_cast<qsizetype>(size));
+}
+
+template <typename Value>
+std::optional<Value> ValueAt(QByteArrayView file, std::uint64_t offset) {
+    const auto bytes = RangeAt(file, offset, sizeof(Value));
+    if (!bytes)
+        return std::nullopt;
+    Value value;
+    std::memcpy(&value, bytes->data(), sizeof value);
+    return value;
+}
+
+std::optional<FixedFileInfo> BlockAt(QByteArrayView file, std::uint64_t offset) {
+    const auto block = ValueAt<FixedFileInfo>(file, offset);
+    if (!block || block->Signature != FixedFileInfoSignature ||
+        block->StructVersion != FixedFileInfoStructVersion)
         return std::nullopt;
     return block;
 }
 
-template <typename Header>
-std::optional<Header> HeaderAt(QByteArrayView file, std::uint64_t offset) {
-    if (offset > static_cast<std::uint64_t>(file.size()) || file.size() - offset < sizeof(Header))
-        return std::nullopt;
-    Header header;
-    std::memcpy(&header, file.data() + offset, sizeof header);
-    return header;
-}
-
-// The name of a section, bounded by the section-name table.
-std::string_view SectionName(QByteArrayView file, std::uint64_t namesOffset, std::uint64_t namesSize,
-                             std::uint64_t nameIndex) {
-    if (nameIndex >= namesSize || namesOffset + namesSize > static_cast<std::uint64_t>(file.size()))
+// The name at the index of the section-name table, ending at its first NUL or at the
+// table's end; empty when the table or the index lies outside the file.
+std::string_view SectionName(QByteArrayView names, std::uint64_t nameIndex) {
+    if (nameIndex >= static_cast<std::uint64_t>(names.size()))
         return {};
-    const char* start = file.data() + namesOffset + nameIndex;
-    return std::string_view(start, strnlen(start, namesSize - nameIndex));
+    const QByteArrayView rest = names.sliced(static_cast<qsizetype>(nameIndex));
+    return std::string_view(rest.data(), strnlen(rest.data(), static_cast<std::size_t>(rest.size())));
 }
 
 template <typename FileHeader, typename SectionHeader>
 std::optional<FixedFileInfo> FromElfSection(QByteArrayView file) {
-    const auto header = HeaderAt<FileHeader>(file, 0);
+    const auto header = ValueAt<FileHeader>(file, 0);
     if (!header || header->e_shentsize != sizeof(SectionHeader) || header->e_shstrndx >= header->e_shnum)
         return std::nullopt;
+    // The whole table first: every entry is then inside the file.
+    const auto table = RangeAt(file, header->e_shoff, std::uint64_t{header->e_shnum} * sizeof(SectionHeader));
+    if (!table)
+        return std::nullopt;
     const auto sectionAt = [&](std::uint64_t index) {
-        return HeaderAt<SectionHeader>(file, header->e_shoff + index * sizeof(SectionHeader));
+        return *ValueAt<SectionHeader>(*table, index * sizeof(SectionHeader));
     };
-    const auto names = sectionAt(header->e_shstrndx);
+    const SectionHeader namesHeader = sectionAt(header->e_shstrndx);
+    const auto names = RangeAt(file, namesHeader.sh_offset, namesHeader.sh_size);
     if (!names)
         return std::nullopt;
     for (std::uint64_t index = 0; index < header->e_shnum; ++index) {
-        const auto section = sectionAt(index);
-        if (!section)
-            return std::nullopt;
-        if (section->sh_type != SHT_NOBITS &&
-            SectionName(file, names->sh_offset, names->sh_size, section->sh_name) == CORVANELLE_FIXED_FILE_INFO_SECTION)
-            return BlockAt(file, section->sh_offset);
+        const SectionHeader section = sectionAt(index);
+        if (section.sh_type != SHT_NOBITS &&
+            SectionName(*names, section.sh_name) == CORVANELLE_FIXED_FILE_INFO_SECTION)
+            return BlockAt(file, section.sh_offset);
     }
     return std::nullopt;
 }
@@ -89,7 +100,10 @@ std::optional<FixedFileInfo> ReadFixedFileInfo(const QString& fileName) {
     const uchar* mapped = file.map(0, file.size());
     if (mapped == nullptr)
         return std::nullopt;
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    return FixedFileInfoFromBytes(QByteArrayView(reinterpret_cast<const char*>(mapped), file.size()));
+}
+
+std::optional<FixedFileInfo> FixedFileInfoFromBytes(QByteArrayView bytes) {
     if (bytes.startsWith(ELFMAG))
         return FromElf(bytes);
     return FirstBlockInBytes(bytes);

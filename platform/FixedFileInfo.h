@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -40,5 +41,8 @@ constexpr FixedFileInfo MakeFixedFileInfo(std::uint16_t a, std::uint16_t b, std:
 
 // Reads the block of a file: from its version section for an ELF file, otherwise the first
 // block (signature and structure version 1.0) found in its bytes, as in a Windows PE file's
-// version resource. Nothing when the file is missing, unreadable or carries no block.
+// version resource. Nothing when the file is missing, unreadable or carries no block. Any
+// content is safe to read: a malformed or hostile file gives nothing, never a read outside it.
 std::optional<FixedFileInfo> ReadFixedFileInfo(const QString& fileName);
+// The same reading of a file's bytes.
+std::optional<FixedFileInfo> FixedFileInfoFromBytes(QByteArrayView bytes);

@@ -18,6 +18,17 @@ bool ReadWholeFile(const QString& path, QByteArray& content) {
     return file.error() == QFileDevice::NoError;
 }
 
+bool SignatureVerifies(const QByteArray& installer, const QByteArray& signature,
+                       const QByteArray& publicKey) {
+    if (publicKey.size() != InstallerPublicKeySize || signature.size() != InstallerSignatureSize ||
+        sodium_init() < 0)
+        return false;
+    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                       reinterpret_cast<const unsigned char*>(installer.constData()),
+                                       static_cast<unsigned long long>(installer.size()),
+                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
+
 }  // namespace
 
 QString InstallerSignaturePath(const QString& installerPath) {
@@ -33,15 +44,24 @@ bool VerifyInstallerSignature(const QString& installerPath) {
 }
 
 bool VerifyInstallerSignature(const QString& installerPath, const QByteArray& publicKey) {
-    if (publicKey.size() != InstallerPublicKeySize || sodium_init() < 0)
-        return false;
+    return ReadVerifiedInstaller(installerPath, publicKey).has_value();
+}
+
+std::optional<QByteArray> ReadVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
     QByteArray signature;
     QByteArray installer;
     if (!ReadWholeFile(InstallerSignaturePath(installerPath), signature) ||
-        signature.size() != InstallerSignatureSize || !ReadWholeFile(installerPath, installer))
+        !ReadWholeFile(installerPath, installer) || !SignatureVerifies(installer, signature, publicKey))
+        return std::nullopt;
+    return installer;
+}
+
+bool KeepVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
+    if (!QFile::exists(installerPath))
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(installer.constData()),
-                                       static_cast<unsigned long long>(installer.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    if (VerifyInstallerSignature(installerPath, publicKey))
+        return true;
+    QFile::remove(installerPath);
+    QFile::remove(InstallerSignaturePath(installerPath));
+    return false;
 }

@@ -2,17 +2,82 @@
 
 #include "ProcessStarter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString PrivateFolderPrefix = QStringLiteral("installer-");
+
+// A new folder "installer-XXXXXX" in the parent, made by mkdtemp: mode 0700, so that no other
+// user can put anything in it or change what is there. Empty text on failure.
+QString MakePrivateFolder(const QString& parent) {
+    QByteArray pattern =
+        QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
+    if (mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return QFile::decodeName(pattern);
+}
+
+// Creates the file, which must not exist yet, executable by its owner alone, with the content.
+bool WriteNewExecutable(const QString& path, const QByteArray& content) {
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700);
+    if (descriptor < 0)
+        return false;
+    qsizetype written = 0;
+    while (written < content.size()) {
+        const ssize_t result = write(descriptor, content.constData() + written,
+                                     static_cast<std::size_t>(content.size() - written));
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            break;
+        written += result;
+    }
+    return close(descriptor) == 0 && written == content.size();
+}
+
+// The checked bytes as a program of their own in a new private folder beside the installer;
+// empty text when it cannot be made.
+QString PrivateCopy(const QString& installerPath, const QByteArray& content) {
+    const QFileInfo installer(installerPath);
+    const QString folder = MakePrivateFolder(installer.absolutePath());
+    if (folder.isEmpty())
+        return {};
+    const QString copy = QDir(folder).filePath(installer.fileName());
+    if (WriteNewExecutable(copy, content))
+        return copy;
+    QDir(folder).removeRecursively();
+    return {};
+}
+
+}  // namespace
 
 QStringList InstallerArguments(const QString& installFolder) {
     return {QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + installFolder};
 }
 
+// The file at the path may change after it was read: what runs is the copy of the bytes that
+// were checked, in a folder no one else can write to.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey) {
-    if (!VerifyInstallerSignature(installerPath, publicKey))
+    const std::optional<QByteArray> installer = ReadVerifiedInstaller(installerPath, publicKey);
+    if (!installer)
         return false;
-    QFile::setPermissions(installerPath,
-                          QFile::permissions(installerPath) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-    return StartDetachedProcess(installerPath, InstallerArguments(installFolder));
+    const QString copy = PrivateCopy(installerPath, *installer);
+    return !copy.isEmpty() && StartDetachedProcess(copy, InstallerArguments(installFolder));
+}
+
+void RemoveInstallerCopies(const QString& folder) {
+    const QDir parent(folder);
+    const QStringList copies = parent.entryList({PrivateFolderPrefix + QStringLiteral("??????")},
+                                                QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& name : copies) QDir(parent.filePath(name)).removeRecursively();
 }

@@ -12,8 +12,12 @@ QStringList InstallerArguments(const QString& installFolder);
 
 // Starts the installer (a full path) detached, with the silent command line, in the caller's
 // working folder, when its detached signature verifies under the key; the program never
-// waits for it. Marks the verified file executable first (a download is saved without that
-// right). Returns false, starting nothing, when the signature does not verify or the start
-// fails.
+// waits for it. The installer is read once: the bytes that verified are written to a new
+// folder beside it that only this user can write to ("installer-XXXXXX", mode 0700), and that
+// copy runs, so a file changed after the check never runs. Returns false, starting nothing,
+// when the signature does not verify, the copy cannot be made or the start fails.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey = BuiltInInstallerPublicKey());
+
+// Removes the copies that earlier starts left in the folder (the installer's folder).
+void RemoveInstallerCopies(const QString& folder);

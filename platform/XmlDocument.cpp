@@ -6,21 +6,85 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 namespace {
 
-// No network, no DTD or external entity, no messages on the standard error; the default
-// limits on entity expansion stay in force (no XML_PARSE_HUGE, no XML_PARSE_NOENT).
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Entities are substituted under libxml2's default limits on expansion (no XML_PARSE_HUGE),
+// so a document that expands past them fails to load; no network, no DTD loading, and every
+// external entity is refused by the loader below, so nothing outside the document is read.
+constexpr int parseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;
+}
+
+// The loader is process-wide in libxml2: set once, before the first parse.
 void InitialiseParserOnce() {
     static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(RefuseExternalEntity);
+    });
 }
+
+// While it lives, libxml2's messages on this thread (its handlers are per thread) are kept
+// here instead of going to the standard error; the first error explains a failed parse.
+class ParserErrorCollector {
+public:
+    ParserErrorCollector()
+        : previousStructured(xmlStructuredError),
+          previousStructuredContext(xmlStructuredErrorContext),
+          previousGeneric(xmlGenericError),
+          previousGenericContext(xmlGenericErrorContext) {
+        xmlSetStructuredErrorFunc(this, OnStructuredError);
+        xmlSetGenericErrorFunc(this, OnGenericError);
+    }
+    ~ParserErrorCollector() {
+        xmlSetStructuredErrorFunc(previousStructuredContext, previousStructured);
+        xmlSetGenericErrorFunc(previousGenericContext, previousGeneric);
+    }
+    ParserErrorCollector(const ParserErrorCollector&) = delete;
+    ParserErrorCollector& operator=(const ParserErrorCollector&) = delete;
+
+    // The first error's text, empty when there was none.
+    QString FirstError() const { return firstError; }
+
+private:
+    void Keep(const QString& message) {
+        if (firstError.isEmpty())
+            firstError = message.trimmed();
+    }
+
+    static void OnStructuredError(void* collector, xmlErrorPtr error) {
+        if (error == nullptr || error->level < XML_ERR_ERROR || error->message == nullptr)
+            return;
+        const QString message = QString::fromUtf8(error->message).trimmed();
+        static_cast<ParserErrorCollector*>(collector)->Keep(
+            error->line > 0 ? QStringLiteral("line %1: %2").arg(error->line).arg(message) : message);
+    }
+
+    static void OnGenericError(void* collector, const char* format, ...) {
+        char text[512];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(text, sizeof text, format, arguments);
+        va_end(arguments);
+        static_cast<ParserErrorCollector*>(collector)->Keep(QString::fromUtf8(text));
+    }
+
+    xmlStructuredErrorFunc previousStructured;
+    void* previousStructuredContext;
+    xmlGenericErrorFunc previousGeneric;
+    void* previousGenericContext;
+    QString firstError;
+};
 
 struct ParserContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
@@ -37,14 +101,11 @@ QString TakeXmlText(xmlChar* text) {
     return result;
 }
 
-QString ParseFailure(const QString& name, const xmlParserCtxt* context) {
-    const xmlError* error = context ? &context->lastError : nullptr;
-    if (!error || error->code == XML_ERR_OK)
+QString ParseFailure(const QString& name, const ParserErrorCollector& errors) {
+    const QString reason = errors.FirstError();
+    if (reason.isEmpty())
         return QStringLiteral("The XML document %1 cannot be read").arg(name);
-    return QStringLiteral("The XML document %1 is not well-formed (line %2): %3")
-        .arg(name)
-        .arg(error->line)
-        .arg(QString::fromUtf8(error->message).trimmed());
+    return QStringLiteral("The XML document %1 is not well-formed (%2)").arg(name, reason);
 }
 
 bool AttributeHasName(const xmlAttr* attribute, const QByteArray& name) {
@@ -170,10 +231,11 @@ XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& n
     if (!context)
         throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
     const QByteArray url = name.toUtf8();
+    ParserErrorCollector errors;
     XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
                                            url.constData(), nullptr, parseOptions));
     if (!document.document)
-        throw Exception(ParseFailure(name, context.get()));
+        throw Exception(ParseFailure(name, errors));
     if (xmlDocGetRootElement(document.document.get()) == nullptr)
         throw Exception(QStringLiteral("The XML document %1 has no root element").arg(name));
     return document;

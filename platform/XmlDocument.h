@@ -83,9 +83,11 @@ inline XmlChildRange XmlNode::Children() const {
 }
 
 // An XML document parsed whole into memory. The declaration of the document decides its
-// encoding (UTF-8 when it declares none). Parsing never touches the network, loads no DTD
-// or external entity, and keeps the parser's default limits on entity expansion, so a
-// hostile document fails instead of exhausting memory. Move-only owner of the parsed tree.
+// encoding (UTF-8 when it declares none). Internal entities are expanded while parsing,
+// within the parser's default limits on expansion, so a hostile document fails to load
+// instead of exhausting memory; parsing never touches the network and reads no DTD or
+// external entity. The parser writes nothing to the standard error: its first error goes
+// into the exception's message. Move-only owner of the parsed tree.
 class XmlDocument {
 public:
     // Raise Exception naming the file (or the given name) when the document is empty or

@@ -64,4 +64,26 @@ TEST(StartUp, LeftoverInstallerIsDeletedAndTheAutostartBoxMirrorsTheEntry) {
     }
 }
 
+// What a killed run leaves in the data folder: the feed files of unfinished polls and the
+// private copy an installer ran from. Files that merely look alike stay.
+TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
+    const QStringList removed = {QStringLiteral("rss8123456789012.xml"), QStringLiteral("rss0.xml"),
+                                 QStringLiteral("installer-Ab12Cd/update.exe")};
+    const QStringList kept = {QStringLiteral("rss.xml"),       QStringLiteral("rssabc.xml"),
+                              QStringLiteral("rss12.xml.bak"), QStringLiteral("myrss1.xml"),
+                              QStringLiteral("rss 1.xml"),     QStringLiteral("notes.xml")};
+    NotifierUnderTest notifier(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
+        for (const QString& name : removed + kept) {
+            QDir().mkpath(QFileInfo(n.DataFolder() + name).path());
+            WriteFileContent(n.DataFolder() + name, "<rss/>");
+        }
+    });
+    for (const QString& name : removed)
+        EXPECT_FALSE(QFile::exists(notifier.DataFolder() + name)) << name.toStdString();
+    EXPECT_FALSE(QFile::exists(notifier.DataFolder() + QStringLiteral("installer-Ab12Cd")));
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(notifier.DataFolder() + name)) << name.toStdString();
+    EXPECT_TRUE(notifier.WaitForStartPolls());
+}
+
 }  // namespace

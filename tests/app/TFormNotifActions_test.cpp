@@ -17,7 +17,6 @@ class TFormNotifActionsTest : public PopupFixture {
 protected:
     void SetUp() override {
         PopupFixture::SetUp();
-        form->SetInstallerPublicKey(signer.PublicKey());
         QObject::connect(form.get(), &TFormNotif::OnRead,
                          [this] { events << "read " + QString::number(form->GetTag()); });
         QObject::connect(form.get(), &TFormNotif::OnQuit,
@@ -30,7 +29,6 @@ protected:
         ASSERT_EQ(form->GetTag(), -2);
     }
 
-    InstallerSigner signer;
     QStringList events;
 };
 
@@ -62,7 +60,6 @@ TEST_F(TFormNotifActionsTest, ArticleThatIsNotAWebAddressIsNotOpened) {
 
 TEST_F(TFormNotifActionsTest, InstallerStartsTheLauncherFromTheNotifierFolder) {
     WriteInstaller(6, 4, 0, 0);
-    signer.SignFile(InstallerPath());
     ShowUpdateNotice();
     form->BtGoTo->click();
     EXPECT_EQ(events, QStringList{"quit, 0 started"});
@@ -77,7 +74,6 @@ TEST_F(TFormNotifActionsTest, InstallerStartsTheLauncherFromTheNotifierFolder) {
 
 TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNothingStarts) {
     WriteInstaller(6, 4, 0, 0);
-    signer.SignFile(InstallerPath());
     ShowUpdateNotice();
     // Changed after it was offered.
     WriteVersionedFile(InstallerPath(), 6, 5, 0, 0);
@@ -88,7 +84,7 @@ TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNot
     EXPECT_FALSE(HeldIDs().contains(-2));
     EXPECT_FALSE(form->isVisible());
 
-    // Unsigned, or signed by another key.
+    // Unsigned, or signed by another key: never offered, deleted at once.
     for (bool signedByOther : {false, true}) {
         MakeForm();
         WriteInstaller(6, 4, 0, 0);
@@ -96,15 +92,17 @@ TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNot
             InstallerSigner().SignFile(InstallerPath());
         else
             QFile::remove(InstallerPath() + ".sig");
-        ShowUpdateNotice();
+        form->AddNotification(UpdateNotice());
+        form->ShowNext();
+        EXPECT_NE(form->GetTag(), -2);
         form->BtGoToClick();
         EXPECT_TRUE(started.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
     }
 }
 
 TEST_F(TFormNotifActionsTest, InstallerGoneOrNotNewerOnlyClosesTheWindow) {
     WriteInstaller(6, 4, 0, 0);
-    signer.SignFile(InstallerPath());
     ShowUpdateNotice();
     QFile::remove(InstallerPath());
     form->BtGoToClick();
@@ -114,7 +112,6 @@ TEST_F(TFormNotifActionsTest, InstallerGoneOrNotNewerOnlyClosesTheWindow) {
 
     MakeForm();
     WriteInstaller(6, 4, 0, 0);
-    signer.SignFile(InstallerPath());
     ShowUpdateNotice();
     WriteInstaller(6, 3, 0, 0);
     form->BtGoToClick();
@@ -122,16 +119,24 @@ TEST_F(TFormNotifActionsTest, InstallerGoneOrNotNewerOnlyClosesTheWindow) {
     EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
 }
 
-TEST_F(TFormNotifActionsTest, ArticleWhoseLinkIsUpdateTakesTheInstallerRoad) {
+// Only the update notice takes the update road, even with a verified installer waiting: an
+// article whose link reads "Update" goes the article's way, and that link opens nothing.
+TEST_F(TFormNotifActionsTest, ArticleWhoseLinkReadsUpdateNeverTakesTheInstallerRoad) {
+    WriteInstaller(6, 4, 0, 0);
+    form->AddNotification(UpdateNotice());
     auto record = Record(6);
     record->SetURL("Update");
     form->AddNotification(std::move(record));
-    form->ShowNext();
+    form->Display(form->GetNotifications().back().get());
+    ASSERT_EQ(form->GetTag(), 6);
     EXPECT_EQ(form->BtGoTo->text(), "Lire la suite");
-    form->BtGoToClick();
+    form->BtGoTo->click();
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_EQ(events, QStringList{"read 6"});
     EXPECT_TRUE(openedUrls.isEmpty());
-    EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(InstallerPath()));
+    EXPECT_TRUE(HeldIDs().contains(-2));
 }
 
 QByteArray PngOf(const QSize& size, Qt::GlobalColor colour) {

@@ -56,16 +56,29 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
 }
 
 TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
-    enum class Installer { Missing, Older, Equal, Newer, WithoutVersion };
+    // An installer is trusted, and its version read, only once its signature verified.
+    enum class Installer {
+        Missing,
+        Older,
+        Equal,
+        Newer,
+        WithoutVersion,
+        NewerUnsigned,
+        NewerChangedAfterSigning
+    };
     const struct {
         Installer installer;
         bool held;
         bool fileKept;
         int tagAfter;
     } cases[] = {
-        {Installer::Missing, false, false, 7},      {Installer::Older, false, false, -1},
-        {Installer::Equal, false, false, -1},       {Installer::Newer, true, true, 7},
+        {Installer::Missing, false, false, 7},
+        {Installer::Older, false, false, -1},
+        {Installer::Equal, false, false, -1},
+        {Installer::Newer, true, true, 7},
         {Installer::WithoutVersion, true, true, 7},
+        {Installer::NewerUnsigned, false, false, -1},
+        {Installer::NewerChangedAfterSigning, false, false, -1},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(static_cast<int>(test.installer));
@@ -80,8 +93,16 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
             WriteInstaller(6, 3, 0, 0);
         else if (test.installer == Installer::Newer)
             WriteInstaller(6, 3, 0, 1);
-        else if (test.installer == Installer::WithoutVersion)
+        else if (test.installer == Installer::WithoutVersion) {
             WriteFileContent((WriteInstaller(0, 0, 0, 0), InstallerPath()), "broken download");
+            signer.SignFile(InstallerPath());
+        } else if (test.installer == Installer::NewerUnsigned) {
+            WriteInstaller(6, 3, 0, 1);
+            QFile::remove(InstallerPath() + ".sig");
+        } else if (test.installer == Installer::NewerChangedAfterSigning) {
+            WriteInstaller(6, 3, 0, 1);
+            WriteVersionedFile(InstallerPath(), 9, 0, 0, 0);
+        }
         form->AddNotification(UpdateNotice());
         EXPECT_EQ(HeldIDs().contains(-2), test.held);
         EXPECT_EQ(QFileInfo::exists(InstallerPath()), test.fileKept);

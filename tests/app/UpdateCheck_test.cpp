@@ -5,6 +5,7 @@
 #include "LoopbackServer.h"
 #include "MessageRecorder.h"
 #include "RecordingInstaller.h"
+#include "SwapOnStart.h"
 #include "WidgetTestApplication.h"
 #include "TFormNotif.h"
 #include "TInfoNotification.h"
@@ -227,6 +228,16 @@ TEST_F(UpdateCheckTest, TheButtonStartsAVerifiedInstallerSilentlyIntoTheFolder) 
     ASSERT_TRUE(installer.WaitUntilRun());
     EXPECT_EQ(installer.Arguments(), QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=/opt/corvanelle")}));
     EXPECT_TRUE(messages.Texts().isEmpty());
+}
+
+// The installer replaced by other content after the button's check: what runs is what was checked.
+TEST_F(UpdateCheckTest, TheButtonRunsTheCheckedInstallerEvenWhenTheFileIsSwappedAfterTheCheck) {
+    RecordingInstaller installer(installerPath);
+    signer.SignFile(installerPath);
+    SwapOnStart swap(installerPath);
+    EXPECT_TRUE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+    ASSERT_TRUE(installer.WaitUntilRun());
+    EXPECT_FALSE(swap.SwappedContentRan());
 }
 
 TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {

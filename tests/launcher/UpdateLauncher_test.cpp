@@ -4,6 +4,7 @@
 #include "InstallerSigner.h"
 #include "ProcessList.h"
 #include "RecordingInstaller.h"
+#include "SwapOnStart.h"
 #include "WidgetTestApplication.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(UpdateLauncherTest, StartsTheInstallerAtOnceWhenTheNotifierIsNotRunning) {
     for (const QString& notifier : {folder.filePath(UniqueName(QStringLiteral("notifier-"))), QString()}) {
-        QFile::remove(installer->Path() + QStringLiteral(".run"));
+        installer->ForgetRun();
         EXPECT_EQ(Run(notifier), 0);
         ExpectStartedSilentlyIntoOwnFolder();
         EXPECT_EQ(Waits, 0) << notifier.toStdString();
@@ -163,6 +164,15 @@ TEST_F(UpdateLauncherTest, StartsNoInstallerWhoseSignatureDoesNotVerify) {
     EXPECT_EQ(Run(QString()), 0);
     ExpectNothingStarted();
     EXPECT_TRUE(prompt.Exceptions.isEmpty());
+}
+
+// The installer replaced by other content after the launcher checked it: what runs is what
+// was checked.
+TEST_F(UpdateLauncherTest, RunsTheCheckedInstallerEvenWhenTheFileIsSwappedAfterTheCheck) {
+    SwapOnStart swap(installer->Path());
+    EXPECT_EQ(Run(QString()), 0);
+    ExpectStartedSilentlyIntoOwnFolder();
+    EXPECT_FALSE(swap.SwappedContentRan());
 }
 
 TEST_F(UpdateLauncherTest, AMissingInstallerStartsNothingAndIsNotReported) {

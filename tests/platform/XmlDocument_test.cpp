@@ -3,9 +3,12 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -160,14 +163,136 @@ TEST_F(XmlDocumentTest, RefusesAnEntityExpansionBomb) {
     EXPECT_THROW(XmlDocument::LoadFromFile(WriteFile("bomb.xml", bomb)), Exception);
 }
 
-TEST_F(XmlDocumentTest, LoadsNoExternalEntity) {
-    const QString secret = WriteFile("secret.txt", "SECRET-CONTENT");
-    const QByteArray document = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY ext SYSTEM \"file://" +
-                                secret.toUtf8() + "\">]>\n<r><t>avant &ext; apres</t></r>";
-    try {
-        const XmlDocument loaded = XmlDocument::LoadFromFile(WriteFile("external.xml", document));
-        EXPECT_FALSE(loaded.Root().Text().contains("SECRET")) << loaded.Root().Text().toStdString();
-    } catch (const Exception&) {
-        SUCCEED() << "refusing the document is as safe as leaving the entity out";
+namespace {
+
+// A document whose entities expand far beyond its own size.
+QByteArray EntityBlowUp(int entityLength, int referencesPerElement, int elements) {
+    QByteArray document = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY a \"" +
+                          QByteArray(entityLength, 'x') + "\">]>\n<rss><channel>";
+    const QByteArray references = QByteArray("&a;").repeated(referencesPerElement);
+    for (int element = 0; element < elements; ++element)
+        document += "<item><title>t</title><description>" + references + "</description></item>";
+    return document + "</channel></rss>";
+}
+
+}  // namespace
+
+TEST_F(XmlDocumentTest, DocumentsThatExpandPastTheLimitsFailToLoad) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases = {
+        {"one description of 100 MB", EntityBlowUp(50000, 2000, 1)},
+        {"200 descriptions of 500 KB", EntityBlowUp(5000, 100, 200)},
+        {"an attribute of 100 MB", "<!DOCTYPE r [<!ENTITY a \"" + QByteArray(50000, 'x') + "\">]><r a=\"" +
+                                       QByteArray("&a;").repeated(2000) + "\"/>"},
+    };
+    for (const Case& c : cases) {
+        const QString path = WriteFile("blowup.xml", c.bytes);
+        try {
+            const XmlDocument document = XmlDocument::LoadFromFile(path);
+            ADD_FAILURE() << c.name << " was loaded, root text of " << document.Root().Text().size()
+                          << " characters";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
+        }
     }
+}
+
+TEST_F(XmlDocumentTest, ExpandsInternalEntitiesOfOrdinarySize) {
+    const XmlDocument document = XmlDocument::LoadFromFile(
+        WriteFile("entities.xml",
+                  "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY auteur \"Jean\">"
+                  "<!ENTITY signature \"&auteur; &amp; Marie\">]>\n"
+                  "<rss><a>Par &auteur; fin</a><b lien=\"&signature;\">&signature;</b></rss>"));
+    const std::vector<XmlNode> children = ChildrenOf(document.Root());
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].Text(), "Par Jean fin");
+    EXPECT_EQ(children[1].Text(), "Jean & Marie");
+    EXPECT_EQ(children[1].Attribute("lien"), "Jean & Marie");
+}
+
+TEST_F(XmlDocumentTest, ReadsNoExternalEntity) {
+    const QString secret = WriteFile("secret.txt", "SECRET-CONTENT");
+    const QByteArray secretAddress = "file://" + secret.toUtf8();
+    const std::vector<QByteArray> declarations = {
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM \"" + secretAddress + "\">]>",
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM \"file:///etc/passwd\">]>",
+        "<!DOCTYPE r [<!ENTITY ext SYSTEM \"" + secret.toUtf8() + "\">]>",
+        "<!DOCTYPE r [<!ENTITY % p SYSTEM \"" + secretAddress + "\"> %p; <!ENTITY ext \"-\">]>",
+        "<!DOCTYPE r SYSTEM \"" + secretAddress + "\" [<!ENTITY ext \"-\">]>",
+    };
+    for (const QByteArray& declaration : declarations) {
+        const QByteArray bytes =
+            "<?xml version=\"1.0\"?>\n" + declaration + "\n<r><t>avant &ext; apres</t></r>";
+        try {
+            const XmlDocument loaded = XmlDocument::LoadFromFile(WriteFile("external.xml", bytes));
+            const QString text = loaded.Root().Text();
+            EXPECT_FALSE(text.contains("SECRET") || text.contains("root:")) << declaration.toStdString();
+        } catch (const Exception& error) {
+            // Refusing the document is as safe as leaving the entity out.
+            EXPECT_FALSE(error.Message.contains("SECRET") || error.Message.contains("root:")) << error.what();
+        }
+    }
+}
+
+namespace {
+
+// Gathers what the process writes on its standard error while it lives.
+class StandardErrorCapture {
+public:
+    StandardErrorCapture() {
+        std::fflush(stderr);
+        saved = dup(STDERR_FILENO);
+        EXPECT_TRUE(file.open());
+        dup2(file.handle(), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { Restore(); }
+    QByteArray Captured() {
+        Restore();
+        file.seek(0);
+        return file.readAll();
+    }
+
+private:
+    void Restore() {
+        if (saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+        saved = -1;
+    }
+
+    QTemporaryFile file;
+    int saved = -1;
+};
+
+}  // namespace
+
+TEST_F(XmlDocumentTest, ParserErrorsGoIntoTheMessageAndNotToTheTerminal) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"byte outside windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>a\x81\x8D b</r>",
+         "conversion"},
+        {"bad Shift_JIS sequence", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\xFF</r>",
+         "conversion"},
+        {"undefined entity", "<r>a&nbsp;b</r>", "nbsp"},
+        {"unclosed element", "<rss><channel>", "channel"},
+    };
+    StandardErrorCapture standardError;
+    for (const Case& c : cases) {
+        try {
+            XmlDocument::LoadFromBytes(c.bytes, QStringLiteral("document.xml"));
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message.contains(c.reason)) << c.name << ": " << error.what();
+        }
+    }
+    EXPECT_EQ(standardError.Captured(), QByteArray());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "FileContent.h"
+#include "InstallerSigner.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
 #include "TFormNotif.h"
@@ -19,6 +20,7 @@
 // The pop-up window of a test: the running notifier is a stand-in file carrying version
 // 6.3.0.0 in a temporary program folder, the data folder is temporary, articles and
 // programs are recorded instead of opened and started, and pictures are never fetched.
+// Installers are signed with the fixture's key, which the window trusts.
 class PopupFixture : public ::testing::Test {
 protected:
     struct StartedProgram {
@@ -45,6 +47,7 @@ protected:
     void MakeForm() {
         form = std::make_unique<TFormNotif>();
         form->SetExecutablePath(executable);
+        form->SetInstallerPublicKey(signer.PublicKey());
         form->PictureLoading->SetFetcher([](const QString&) { return QByteArray(); });
     }
 
@@ -99,6 +102,7 @@ protected:
     void WriteInstaller(quint16 a, quint16 b, quint16 c, quint16 d) const {
         QDir().mkpath(xdg.Path() + "/data/NotificationsCorvanelle");
         WriteVersionedFile(InstallerPath(), a, b, c, d);
+        signer.SignFile(InstallerPath());
     }
 
     QList<int> HeldIDs() const {
@@ -108,6 +112,7 @@ protected:
     }
 
     TemporaryXdgHome xdg;
+    InstallerSigner signer;
     QTemporaryDir programFolder;
     QString executable;
     std::unique_ptr<TFormNotif> form;

@@ -3,13 +3,29 @@
 #include "FileContent.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 namespace {
 
 QString RecordPath(const QString& installerPath) {
     return installerPath + QStringLiteral(".run");
+}
+
+// The record of a run from the path itself or from a private copy beside it.
+QString FindRecord(const QString& installerPath) {
+    if (QFile::exists(RecordPath(installerPath)))
+        return RecordPath(installerPath);
+    const QFileInfo installer(installerPath);
+    const QDir folder = installer.absoluteDir();
+    for (const QString& copyFolder : folder.entryList({QStringLiteral("installer-*")}, QDir::Dirs)) {
+        const QString record = RecordPath(folder.filePath(copyFolder + u'/' + installer.fileName()));
+        if (QFile::exists(record))
+            return record;
+    }
+    return {};
 }
 
 }  // namespace
@@ -37,13 +53,17 @@ bool RecordingInstaller::WaitUntilRun(int timeoutMilliseconds) const {
 }
 
 bool RecordingInstaller::HasRun() const {
-    return QFile::exists(RecordPath(path));
+    return !FindRecord(path).isEmpty();
+}
+
+void RecordingInstaller::ForgetRun() const {
+    QFile::remove(FindRecord(path));
 }
 
 QStringList RecordingInstaller::RecordLines() const {
     if (!HasRun())
         return {};
-    QStringList lines = QString::fromUtf8(ReadFileContent(RecordPath(path))).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(ReadFileContent(FindRecord(path))).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
