@@ -39,6 +39,9 @@ public:
     // releases it too when it is still open.
     void CloseDatabase();
     bool IsConnected() const;
+    // How long this store object waits for a lock that another connection holds (30 s unless
+    // set), on the open file and on the one that Init opens.
+    void SetBusyTimeout(int milliseconds);
 
     QString SessionName() const { return sessionName; }
     QString DatabaseName() const { return databaseName; }
@@ -110,6 +113,7 @@ private:
     QString databaseFile;
     QString sessionName;
     QString databaseName;
+    int busyTimeout;
     std::unique_ptr<SqliteConnection> connection;
 };
 

@@ -250,6 +250,29 @@ TEST_F(AnalyseFeedsTest, AnUnchangedFeedKeepsItsItemsAndStillHandsOutANewOne) {
     EXPECT_EQ(FlaggedCount(3), 2);
 }
 
+// A poll that has nothing to change in the store writes nothing to the file.
+TEST_F(AnalyseFeedsTest, APollThatChangesNoRowLeavesTheFileAsItWas) {
+    Page page{200, Rss({{"u1", 1}})};
+    page.lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    Publish("/feed", page);
+    AddFeed(3, server.Url("/feed"));
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre u1"});
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+    ASSERT_EQ(FlaggedCount(3), 1);
+    // Changes committed by other connections move an observer's data version.
+    auto observer = temporary.Inspect();
+    const auto dataVersion = [&observer] {
+        auto query = observer->Prepare("PRAGMA data_version");
+        return query->Step() ? query->ColumnInt(0) : -1;
+    };
+    const int versionBefore = dataVersion();
+
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+
+    EXPECT_EQ(dataVersion(), versionBefore);
+    EXPECT_EQ(FlaggedCount(3), 1);
+}
+
 TEST_F(AnalyseFeedsTest, ItemsThatLeaveTheDocumentArePurgedAtTheNextDownload) {
     Publish("/feed", {{"p1", 1}, {"p2", 2}, {"p3", 3}});
     AddFeed(3, server.Url("/feed"));
