@@ -56,6 +56,8 @@ public:
     TFeedMap GetFeedURLs(int type);
     QString GetFeedDomain(int feedId);
     void SetFeedDownloadDate(int feedId);
+    // The same with the date of the download, taken when it ended.
+    void SetFeedDownloadDate(int feedId, TDateTime downloadDate);
     void SetFeedDomain(int feedId, const QString& domain);
     void DeleteFeed(int feedId);
     TFeedMap GetFeedNames(int type);

@@ -101,8 +101,12 @@ TFeedMap TDataModuleBDD::GetFeedNames(int type) {
 }
 
 void TDataModuleBDD::SetFeedDownloadDate(int feedId) {
+    SetFeedDownloadDate(feedId, Now());
+}
+
+void TDataModuleBDD::SetFeedDownloadDate(int feedId, TDateTime downloadDate) {
     auto query = Connection().Prepare("UPDATE TableURL SET DateDownload = ?2 WHERE ID = ?1");
-    query->Bind(1, feedId).Bind(2, Now().Value());
+    query->Bind(1, feedId).Bind(2, downloadDate.Value());
     GuardedWrite([&] { query->Run(); });
 }
 
