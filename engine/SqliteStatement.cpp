@@ -15,8 +15,8 @@ Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sq
 
 SqliteStatement::SqliteStatement(sqlite3* connection, std::string sql, QString file)
     : connection(connection), sql(std::move(sql)), file(std::move(file)) {
-    if (sqlite3_prepare_v3(connection, this->sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_prepare_v3(connection, this->sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         statement = nullptr;
         Fail();

@@ -68,7 +68,8 @@ void TDataModuleBDD::FlagItemsToDelete(int feedId) {
     // Rows already flagged are left as they are: a poll of a feed that did not change then
     // writes nothing. "IS NOT 1" does not match the delete-flag index, so the rows are found
     // through the feed's.
-    auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1 AND ToDelete IS NOT 1");
+    auto query =
+        Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1 AND ToDelete IS NOT 1");
     query->Bind(1, feedId);
     query->Run();
 }

@@ -306,7 +306,8 @@ TEST_F(AnalyseFeedsTest, AFeedIsFetchedWhileAnotherConnectionHoldsTheWriteLock) 
 
     std::unique_ptr<TAnalyseRSS> analyser;
     std::thread poll([&] { analyser = Poll(2); });
-    const bool fetchedWhileLocked = fetched.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const bool fetchedWhileLocked =
+        fetched.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     writer->Rollback();
     poll.join();
 
@@ -456,7 +457,8 @@ pid_t StartPoller(const QString& dataFolder, const QString& outputFile) {
     const QByteArray folder = dataFolder.toLocal8Bit();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char program[] = CORVANELLE_STORE_POLLER;
     char* const arguments[] = {program, const_cast<char*>(folder.constData()), nullptr};
     pid_t child = -1;
@@ -477,8 +479,7 @@ QStringList Lines(const QString& path) {
 TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothingOutTwice) {
     constexpr int feeds = 4;
     constexpr int rounds = 30;
-    for (int feed = 0; feed < feeds; ++feed)
-        AddFeed(3 + feed, server.Url("/killed/" + std::to_string(feed)));
+    for (int feed = 0; feed < feeds; ++feed) AddFeed(3 + feed, server.Url("/killed/" + std::to_string(feed)));
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> killDelayMicroseconds(0, 300000);
@@ -486,7 +487,8 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
     for (int round = 0; round < rounds; ++round) {
         // A window of items that moves on at each round: new items come, old ones are purged.
         std::vector<Item> window;
-        for (int index = round * 5; index < round * 5 + 40; ++index) window.push_back({"k" + std::to_string(index), index % 50});
+        for (int index = round * 5; index < round * 5 + 40; ++index)
+            window.push_back({"k" + std::to_string(index), index % 50});
         for (int feed = 0; feed < feeds; ++feed) Publish("/killed/" + std::to_string(feed), window);
         const QString output = temporary.Folder() + QStringLiteral("poller-%1.txt").arg(round);
         const pid_t poller = StartPoller(temporary.Folder(), output);
@@ -504,8 +506,10 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
     EXPECT_FALSE(handedOut.empty());
     std::set<QString> distinct;
     for (const QString& id : handedOut) {
-        EXPECT_TRUE(distinct.insert(id).second) << "item " << id.toStdString() << " handed out twice, seed " << seed;
-        const QString state = QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
+        EXPECT_TRUE(distinct.insert(id).second)
+            << "item " << id.toStdString() << " handed out twice, seed " << seed;
+        const QString state =
+            QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
         EXPECT_EQ(Count(state), 0) << "item " << id.toStdString() << ", seed " << seed;
     }
 }

@@ -332,7 +332,8 @@ TEST(TDataModuleInit, StoresStartingAtOnceOnANewFileCreateEverythingOnce) {
         EXPECT_EQ(failureTexts.toStdString(), "") << "round " << round;
         EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2);
         EXPECT_EQ(
-            temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"), 3);
+            temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"),
+            3);
         if (HasFailure())
             break;
     }
