@@ -63,8 +63,8 @@ public:
     TFeedMap GetFeedNames(int type);
 
     // Items. StoreItem, the hand-out of TakeNewNotification and the writes of the feed
-    // operations are guarded: a failure shows its text through ShowMessage and the
-    // operation goes on. Every other failure raises Exception.
+    // operations are guarded: a failure, a store that stays busy included, shows its text
+    // through ShowMessage and the operation goes on. Every other failure raises Exception.
     void FlagItemsToDelete(int feedId);
     void StoreItem(const TInfoNotification* item, int feedId);
     void DeleteFlaggedItems(int feedId);
