@@ -14,6 +14,7 @@ class TAnalyseRSS;
 class TThreadGetFeed : public TThread {
 public:
     TThreadGetFeed(bool CreateSuspended, const QString& dataFolder, int feedId, int feedType);
+    // Deletes the analyser and gives the free memory of the run back to the system (glibc).
     ~TThreadGetFeed() override;
 
     // 1 = the built-in feeds, 2 = the user's feeds, -1 = only the feed FeedID.

@@ -7,10 +7,19 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class HttpClient;
 class TDataModuleBDD;
+
+// A feed document read into memory: what its reading found, before anything is stored.
+struct FeedContent {
+    // The channel's link; none when the document has no channel.
+    std::optional<QString> Domain;
+    // The complete items, in document order.
+    TNotificationList Items;
+};
 
 // The feed analyser: carries out one poll of the feeds on the worker thread that made it.
 // It owns its HTTP client, its store object on the shared store file and its temporary
@@ -37,11 +46,18 @@ public:
     void AnalyseFeeds();
     bool FeedHasChanged(const QString& url);
     bool DownloadFeed();
-    void AnalyseFile();
+    // Reads the document of TempFile into memory; touches no store. Raises when the file is
+    // not a well-formed document.
+    FeedContent AnalyseFile();
+    // Stores what a document held under FeedID: the feed's domain, then every item.
+    void StoreFeedContent(const FeedContent& content);
     void AddFeedNotification();
 
-    // Reading a loaded document, given its root element. The domain of the feed FeedID is
-    // set from the channel's link, and every complete item or entry is stored under FeedID.
+    // Reading a loaded document, given its root element: its channel's link and its complete
+    // items, into memory.
+    static FeedContent ReadFeedContent(const XmlNode& root);
+    // The same, stored as it is read: the domain of the feed FeedID is set from the channel's
+    // link, and every complete item or entry is stored under FeedID.
     void AnalyseChannel(const XmlNode& node);
     int AnalyseItems(const XmlNode& node);
     bool AnalyseItem(const XmlNode& node);

@@ -1,6 +1,6 @@
-// One poll of the feeds: for each feed, flag its items, test for a change, download, stamp,
-// parse, purge what was not seen again, and take at most one new notification.
-#include "AtomicFileSave.h"
+// One poll of the feeds: for each feed, test for a change, download and read the document,
+// then flag its items, stamp, store, purge what was not seen again, and take at most one new
+// notification.
 #include "Exception.h"
 #include "HttpClient.h"
 #include "OutilAnalyseRSS.h"
@@ -11,6 +11,8 @@
 #include <QDebug>
 #include <QFile>
 
+#include <exception>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -30,24 +32,62 @@ QString SchemeOf(const QString& url) {
 }
 
 void WriteTempFile(const QString& fileName, const QByteArray& content) {
-    SaveFileAtomically(fileName, content, QStringLiteral("feed file"));
+    // Read back once and deleted at the end of the run: no need to reach the disk.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        throw Exception(QStringLiteral("Cannot write the feed file %1: %2").arg(fileName, file.errorString()));
+}
+
+// What the network part of a feed's turn brought: no download, a document read into
+// memory, or a document that could not be read (its failure kept).
+struct FetchedFeed {
+    bool downloaded = false;
+    TDateTime downloadDate;
+    std::optional<FeedContent> content;
+    std::exception_ptr readFailure;
+};
+
+// The change test, the download and the reading of the document, before any store write:
+// neither the network nor a slow document holds the store's write lock.
+FetchedFeed FetchFeed(TAnalyseRSS& analyser) {
+    FetchedFeed fetched;
+    fetched.downloaded = analyser.FeedHasChanged(analyser.FeedURL) && analyser.DownloadFeed();
+    if (!fetched.downloaded)
+        return fetched;
+    fetched.downloadDate = Now();
+    try {
+        fetched.content = analyser.AnalyseFile();
+    } catch (const Exception&) {
+        fetched.readFailure = std::current_exception();
+    }
+    return fetched;
+}
+
+// The feed's writes in one short transaction, one commit at most: the flags, the download
+// date and, for a document that was read, its domain and items, the purge of the items not
+// seen again; then the hand-out. A document that could not be read ends the turn once the
+// flags and the date are written, with nothing purged and nothing handed out.
+void WriteFeedTurn(TAnalyseRSS& analyser, const FetchedFeed& fetched) {
+    TDataModuleBDD& store = *analyser.Store;
+    TDataModuleBDD::FeedWriteTransaction transaction(store);
+    store.FlagItemsToDelete(analyser.FeedID);
+    if (fetched.downloaded) {
+        store.SetFeedDownloadDate(analyser.FeedID, fetched.downloadDate);
+        // The transaction's end commits what was written before.
+        if (fetched.readFailure)
+            std::rethrow_exception(fetched.readFailure);
+        analyser.StoreFeedContent(*fetched.content);
+        store.DeleteFlaggedItems(analyser.FeedID);
+    }
+    analyser.AddFeedNotification();
+    transaction.Commit();
 }
 
 // One feed's turn. A failure ends this feed's turn only: what was stored stays, nothing of
 // the feed is purged, and the run goes on with the next feed.
 void RunFeedTurn(TAnalyseRSS& analyser) {
     try {
-        analyser.Store->FlagItemsToDelete(analyser.FeedID);
-        if (analyser.FeedHasChanged(analyser.FeedURL) && analyser.DownloadFeed()) {
-            analyser.Store->SetFeedDownloadDate(analyser.FeedID);
-            // The parse's writes and the purge in one transaction, begun only once the
-            // document is here so that no download holds the file's write lock.
-            TDataModuleBDD::FeedWriteTransaction transaction(*analyser.Store);
-            analyser.AnalyseFile();
-            analyser.Store->DeleteFlaggedItems(analyser.FeedID);
-            transaction.Commit();
-        }
-        analyser.AddFeedNotification();
+        WriteFeedTurn(analyser, FetchFeed(analyser));
     } catch (const Exception& failure) {
         qWarning().noquote() << "Feed" << analyser.FeedID << analyser.FeedURL << "skipped:" << failure.Message;
     }
@@ -107,11 +147,9 @@ bool TAnalyseRSS::DownloadFeed() {
     }
 }
 
-void TAnalyseRSS::AnalyseFile() {
+FeedContent TAnalyseRSS::AnalyseFile() {
     const XmlDocument document = XmlDocument::LoadFromFile(TempFile);
-    const XmlNode root = document.Root();
-    AnalyseChannel(root);
-    AnalyseItems(root);
+    return ReadFeedContent(document.Root());
 }
 
 void TAnalyseRSS::AddFeedNotification() {

@@ -1,8 +1,10 @@
 #include "SqliteConnection.h"
 
+#include <QDeadlineTimer>
 #include <sqlite3.h>
 
-SqliteConnection::SqliteConnection(const QString& file, bool create) : file(file) {
+SqliteConnection::SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds)
+    : file(file), busyTimeout(busyTimeoutMilliseconds) {
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int result = sqlite3_open_v2(file.toUtf8().constData(), &connection, flags, nullptr);
     try {
@@ -21,7 +23,7 @@ SqliteConnection::~SqliteConnection() {
 }
 
 void SqliteConnection::Configure() {
-    sqlite3_busy_timeout(connection, BusyTimeoutMilliseconds);
+    SetBusyTimeout(busyTimeout);
     // A first read of the schema tells a foreign file ("file is not a database") before
     // anything could be written to it.
     if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
@@ -29,7 +31,30 @@ void SqliteConnection::Configure() {
         throw SqliteFailure(connection, QStringLiteral("Cannot read the store file %1").arg(file));
     if (sqlite3_db_readonly(connection, "main") == 1)
         throw Exception(QStringLiteral("Cannot open the store file %1: the file is read-only").arg(file));
-    Execute("PRAGMA journal_mode = WAL");
+    // In WAL mode a commit survives the crash of the process as soon as it is written to the
+    // log, without waiting for the disk; NORMAL syncs the disk at checkpoints only, so a power
+    // loss may lose the last commits but never damages the file. Set on every connection.
+    Execute("PRAGMA synchronous = NORMAL");
+    SwitchToWal();
+}
+
+void SqliteConnection::SwitchToWal() {
+    // The journal mode is kept in the file: a file already in WAL mode needs no switch, so
+    // opening it takes no lock but a read.
+    {
+        auto mode = Prepare("PRAGMA journal_mode");
+        if (mode->Step() && mode->ColumnText(0) == QLatin1String("wal"))
+            return;
+    }
+    // The switch needs the file to itself, and SQLite answers "busy" at once instead of
+    // waiting on the busy handler: it is tried again until the busy time-out has passed.
+    const char* switchToWal = "PRAGMA journal_mode = WAL";
+    const QDeadlineTimer deadline(busyTimeout);
+    while (sqlite3_exec(connection, switchToWal, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if ((sqlite3_errcode(connection) & 0xff) != SQLITE_BUSY || deadline.hasExpired())
+            throw SqliteFailure(connection, file, switchToWal);
+        sqlite3_sleep(1);
+    }
 }
 
 void SqliteConnection::Execute(const char* sql) {
@@ -42,11 +67,22 @@ void SqliteConnection::Rollback() noexcept {
         sqlite3_exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-CachedStatement SqliteConnection::Prepare(const char* sql) {
+CachedStatement SqliteConnection::Prepare(const std::string& sql) {
     auto& statement = statements[sql];
     if (!statement)
         statement = std::make_unique<SqliteStatement>(connection, sql, file);
     return CachedStatement(*statement);
+}
+
+std::vector<std::string> SqliteConnection::PreparedTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : statements) texts.push_back(entry.first);
+    return texts;
+}
+
+void SqliteConnection::SetBusyTimeout(int milliseconds) {
+    busyTimeout = milliseconds;
+    sqlite3_busy_timeout(connection, milliseconds);
 }
 
 int SqliteConnection::LastInsertId() const {

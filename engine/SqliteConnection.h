@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <memory>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "SqliteStatement.h"
 
@@ -27,13 +29,13 @@ private:
 // a lock held by another connection is waited for instead of failing. Used by one thread.
 class SqliteConnection {
 public:
-    // How long a statement waits for a lock that another connection holds.
+    // How long a statement waits for a lock that another connection holds, unless set.
     static constexpr int BusyTimeoutMilliseconds = 30000;
 
     // Opens an existing file, or creates it when `create` is set. Raises Exception naming the
     // file and the cause when it cannot be opened, is not a database or cannot be written.
     // An existing file is only read until it is known to be a writable database.
-    SqliteConnection(const QString& file, bool create);
+    SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds = BusyTimeoutMilliseconds);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -41,21 +43,26 @@ public:
     // Runs fixed text that takes no values (schema, pragmas, transaction control).
     void Execute(const char* sql);
 
-    // The statement of `sql`, prepared once for the life of the connection. `sql` must be a
-    // literal; one statement is lent at a time per text.
-    CachedStatement Prepare(const char* sql);
+    // The statement of `sql`, prepared once for the life of the connection and found again
+    // by its text. One statement is lent at a time per text.
+    CachedStatement Prepare(const std::string& sql);
+    // The texts of the statements prepared so far, in no particular order.
+    std::vector<std::string> PreparedTexts() const;
 
     // Ends the open transaction without keeping its writes; never raises.
     void Rollback() noexcept;
 
+    void SetBusyTimeout(int milliseconds);
     int LastInsertId() const;
     bool InTransaction() const;
     const QString& File() const { return file; }
 
 private:
     void Configure();
+    void SwitchToWal();
 
     sqlite3* connection = nullptr;
     QString file;
-    std::unordered_map<const char*, std::unique_ptr<SqliteStatement>> statements;
+    int busyTimeout;
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> statements;
 };

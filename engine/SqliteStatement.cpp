@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 Exception SqliteFailure(sqlite3* connection, const QString& context) {
     return Exception(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(connection))));
 }
@@ -11,10 +13,10 @@ Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sq
                          QStringLiteral("Store file %1, \"%2\"").arg(file, QString::fromUtf8(sql)));
 }
 
-SqliteStatement::SqliteStatement(sqlite3* connection, const char* sql, QString file)
-    : connection(connection), sql(sql), file(std::move(file)) {
-    if (sqlite3_prepare_v3(connection, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK) {
+SqliteStatement::SqliteStatement(sqlite3* connection, std::string sql, QString file)
+    : connection(connection), sql(std::move(sql)), file(std::move(file)) {
+    if (sqlite3_prepare_v3(connection, this->sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                           nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         statement = nullptr;
         Fail();
@@ -79,5 +81,5 @@ void SqliteStatement::Reset() {
 }
 
 void SqliteStatement::Fail() const {
-    throw SqliteFailure(connection, file, sql);
+    throw SqliteFailure(connection, file, sql.c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "Exception.h"
 
@@ -18,8 +19,7 @@ Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sq
 class SqliteStatement {
 public:
     // Raises Exception naming `file` when the text does not compile (a missing table, say).
-    // `sql` must outlive the statement (a literal).
-    SqliteStatement(sqlite3* connection, const char* sql, QString file);
+    SqliteStatement(sqlite3* connection, std::string sql, QString file);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
@@ -47,7 +47,7 @@ private:
     [[noreturn]] void Fail() const;
 
     sqlite3* connection;
-    const char* sql;
+    std::string sql;
     sqlite3_stmt* statement = nullptr;
     QString file;
 };

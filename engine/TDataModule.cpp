@@ -72,7 +72,8 @@ TDataModuleBDD::TDataModuleBDD(QObject* owner, const QString& databaseFile)
 TDataModuleBDD::TDataModuleBDD(QObject* /*owner*/, const QString& databaseFile, const std::string& nameSuffix)
     : databaseFile(databaseFile),
       sessionName(QStringLiteral("Session") + QString::fromStdString(nameSuffix)),
-      databaseName(QStringLiteral("BDD_") + QString::fromStdString(nameSuffix)) {
+      databaseName(QStringLiteral("BDD_") + QString::fromStdString(nameSuffix)),
+      busyTimeout(SqliteConnection::BusyTimeoutMilliseconds) {
     ClaimSessionName(sessionName);
 }
 
@@ -94,15 +95,29 @@ void TDataModuleBDD::CheckDatabase() {
         throw Exception(
             QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
     Connect();
+    // Tells whether a table is missing and, with `create`, creates each missing one.
+    const auto createMissingTables = [this](bool create) {
+        using Creator = void (TDataModuleBDD::*)();
+        const std::pair<const char*, Creator> tables[] = {{"TabIeInfo", &TDataModuleBDD::CreateTableInfo},
+                                                          {"TableURL", &TDataModuleBDD::CreateTableURL},
+                                                          {"TableData", &TDataModuleBDD::CreateTableData}};
+        bool missing = false;
+        for (const auto& [table, creator] : tables) {
+            if (TableExists(QString::fromLatin1(table)))
+                continue;
+            missing = true;
+            if (create)
+                (this->*creator)();
+        }
+        return missing;
+    };
+    // A complete store is only read, so that opening it waits for no other user's writes.
+    if (!createMissingTables(false))
+        return;
     // One transaction, so that store objects starting at once on a new file create each
     // missing table once.
     FeedWriteTransaction transaction(*this);
-    if (!TableExists(QStringLiteral("TabIeInfo")))
-        CreateTableInfo();
-    if (!TableExists(QStringLiteral("TableURL")))
-        CreateTableURL();
-    if (!TableExists(QStringLiteral("TableData")))
-        CreateTableData();
+    createMissingTables(true);
     transaction.Commit();
 }
 
@@ -138,9 +153,16 @@ bool TDataModuleBDD::IsConnected() const {
     return connection != nullptr;
 }
 
+void TDataModuleBDD::SetBusyTimeout(int milliseconds) {
+    busyTimeout = milliseconds;
+    if (connection)
+        connection->SetBusyTimeout(milliseconds);
+}
+
 void TDataModuleBDD::Connect() {
     if (!connection)
-        connection = std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile));
+        connection =
+            std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile), busyTimeout);
 }
 
 SqliteConnection& TDataModuleBDD::Connection() const {

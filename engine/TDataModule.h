@@ -39,6 +39,9 @@ public:
     // releases it too when it is still open.
     void CloseDatabase();
     bool IsConnected() const;
+    // How long this store object waits for a lock that another connection holds (30 s unless
+    // set), on the open file and on the one that Init opens.
+    void SetBusyTimeout(int milliseconds);
 
     QString SessionName() const { return sessionName; }
     QString DatabaseName() const { return databaseName; }
@@ -53,13 +56,15 @@ public:
     TFeedMap GetFeedURLs(int type);
     QString GetFeedDomain(int feedId);
     void SetFeedDownloadDate(int feedId);
+    // The same with the date of the download, taken when it ended.
+    void SetFeedDownloadDate(int feedId, TDateTime downloadDate);
     void SetFeedDomain(int feedId, const QString& domain);
     void DeleteFeed(int feedId);
     TFeedMap GetFeedNames(int type);
 
     // Items. StoreItem, the hand-out of TakeNewNotification and the writes of the feed
-    // operations are guarded: a failure shows its text through ShowMessage and the
-    // operation goes on. Every other failure raises Exception.
+    // operations are guarded: a failure, a store that stays busy included, shows its text
+    // through ShowMessage and the operation goes on. Every other failure raises Exception.
     void FlagItemsToDelete(int feedId);
     void StoreItem(const TInfoNotification* item, int feedId);
     void DeleteFlaggedItems(int feedId);
@@ -110,6 +115,7 @@ private:
     QString databaseFile;
     QString sessionName;
     QString databaseName;
+    int busyTimeout;
     std::unique_ptr<SqliteConnection> connection;
 };
 

@@ -2,6 +2,8 @@
 #include "SqliteConnection.h"
 #include "TDataModule.h"
 
+#include <vector>
+
 namespace {
 
 struct BuiltInFeed {
@@ -62,13 +64,21 @@ void TDataModuleBDD::AddDefaultFeeds() {
         {QStringLiteral("Actualités de Corvanelle"), BuiltInFeedURLNews()},
         {QStringLiteral("Journal des lignées"), BuiltInFeedURLLignees()},
     };
+    const auto missingFeeds = [&] {
+        std::vector<BuiltInFeed> missing;
+        for (const BuiltInFeed& feed : builtInFeeds) {
+            if (FindFeedByURL(feed.url) == -1)
+                missing.push_back(feed);
+        }
+        return missing;
+    };
+    // A store that holds them is only read, so that opening it waits for no other user's writes.
+    if (missingFeeds().empty())
+        return;
     // Look-up and insert in one transaction, so that store objects starting at once add
     // each built-in feed once.
     FeedWriteTransaction transaction(*this);
-    for (const BuiltInFeed& feed : builtInFeeds) {
-        if (FindFeedByURL(feed.url) == -1)
-            AddFeed(1, feed.name, feed.url);
-    }
+    for (const BuiltInFeed& feed : missingFeeds()) AddFeed(1, feed.name, feed.url);
     transaction.Commit();
 }
 
@@ -91,8 +101,12 @@ TFeedMap TDataModuleBDD::GetFeedNames(int type) {
 }
 
 void TDataModuleBDD::SetFeedDownloadDate(int feedId) {
+    SetFeedDownloadDate(feedId, Now());
+}
+
+void TDataModuleBDD::SetFeedDownloadDate(int feedId, TDateTime downloadDate) {
     auto query = Connection().Prepare("UPDATE TableURL SET DateDownload = ?2 WHERE ID = ?1");
-    query->Bind(1, feedId).Bind(2, Now().Value());
+    query->Bind(1, feedId).Bind(2, downloadDate.Value());
     GuardedWrite([&] { query->Run(); });
 }
 

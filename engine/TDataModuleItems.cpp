@@ -2,6 +2,8 @@
 #include "SqliteConnection.h"
 #include "TDataModule.h"
 
+#include <optional>
+
 namespace {
 
 // Newest first. Rows of equal date come in the reverse order of their storing (ID DESC), so
@@ -36,16 +38,47 @@ std::unique_ptr<TInfoNotification> ReadItem(const CachedStatement& query) {
     return item;
 }
 
+// The transaction of a guarded write, or the feed's when one is open. A failure to begin it
+// (a store that stays busy) is kept and raised by Begun() inside the guarded write, so
+// that it is shown as that write's failure and the operation goes on.
+class GuardedTransaction {
+public:
+    explicit GuardedTransaction(TDataModuleBDD& store) {
+        try {
+            transaction.emplace(store);
+        } catch (const Exception& failure) {
+            beginFailure = failure.Message;
+        }
+    }
+
+    TDataModuleBDD::FeedWriteTransaction& Begun() {
+        if (!transaction)
+            throw Exception(beginFailure);
+        return *transaction;
+    }
+
+private:
+    std::optional<TDataModuleBDD::FeedWriteTransaction> transaction;
+    QString beginFailure;
+};
+
 }  // namespace
 
 void TDataModuleBDD::FlagItemsToDelete(int feedId) {
-    auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1");
+    // Rows already flagged are left as they are: a poll of a feed that did not change then
+    // writes nothing. "IS NOT 1" does not match the delete-flag index, so the rows are found
+    // through the feed's.
+    auto query =
+        Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1 AND ToDelete IS NOT 1");
     query->Bind(1, feedId);
     query->Run();
 }
 
 void TDataModuleBDD::DeleteFlaggedItems(int feedId) {
-    auto query = Connection().Prepare("DELETE FROM TableData WHERE ToDelete = 1 AND URLID = ?1");
+    // "+ToDelete" keeps the planner off the delete-flag index, which holds the flagged rows of
+    // every feed (those not downloaded stay flagged): the feed's rows are found through its
+    // own index, whatever the other feeds hold.
+    auto query = Connection().Prepare("DELETE FROM TableData WHERE +ToDelete = 1 AND URLID = ?1");
     query->Bind(1, feedId);
     query->Run();
 }
@@ -76,9 +109,10 @@ void TDataModuleBDD::InsertItem(const TInfoNotification& item, int feedId) {
 void TDataModuleBDD::StoreItem(const TInfoNotification* item, int feedId) {
     // The look-up and the write form one transaction (or join the feed's), so that an item
     // stored at once by two polls of its feed gets one row.
-    FeedWriteTransaction transaction(*this);
+    GuardedTransaction transaction(*this);
     const int itemId = FindItemRow(feedId, item->GetMD5());
     GuardedWrite([&] {
+        TDataModuleBDD::FeedWriteTransaction& write = transaction.Begun();
         if (itemId != -1) {
             auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 0 WHERE ID = ?1");
             query->Bind(1, itemId);
@@ -86,14 +120,14 @@ void TDataModuleBDD::StoreItem(const TInfoNotification* item, int feedId) {
         } else {
             InsertItem(*item, feedId);
         }
-        transaction.Commit();
+        write.Commit();
     });
 }
 
 std::unique_ptr<TInfoNotification> TDataModuleBDD::TakeNewNotification(int feedId) {
     // The choice and the hand-out form one transaction, so that two polls of one feed never
     // hand out the same item.
-    FeedWriteTransaction transaction(*this);
+    GuardedTransaction transaction(*this);
     std::unique_ptr<TInfoNotification> notification;
     {
         auto query = Connection().Prepare(selectFeedItems);
@@ -107,10 +141,11 @@ std::unique_ptr<TInfoNotification> TDataModuleBDD::TakeNewNotification(int feedI
         return nullptr;
     notification->SetDomain(GetFeedDomain(feedId));
     GuardedWrite([&] {
+        TDataModuleBDD::FeedWriteTransaction& write = transaction.Begun();
         auto query = Connection().Prepare("UPDATE TableData SET New = 0 WHERE ID = ?1 AND URLID = ?2");
         query->Bind(1, notification->GetID()).Bind(2, feedId);
         query->Run();
-        transaction.Commit();
+        write.Commit();
     });
     return notification;
 }

@@ -12,8 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -69,6 +81,8 @@ protected:
         Page page;
         {
             std::lock_guard lock(mutex);
+            if (request.method == "GET" && onGet)
+                std::exchange(onGet, nullptr)();
             const auto found = pages.find(request.path);
             if (found == pages.end()) {
                 response.status = 404;
@@ -136,7 +150,14 @@ protected:
         return !QDir(temporary.Folder()).entryList({QStringLiteral("rss*.xml*")}, QDir::Files).isEmpty();
     }
 
+    // Called once, at the next GET request.
+    void OnNextGet(std::function<void()> action) {
+        std::lock_guard lock(mutex);
+        onGet = std::move(action);
+    }
+
     TransferLimits savedLimits;
+    std::function<void()> onGet;
     LoopbackServer server;
     std::mutex mutex;
     std::map<std::string, Page> pages;
@@ -248,6 +269,50 @@ TEST_F(AnalyseFeedsTest, AnUnchangedFeedKeepsItsItemsAndStillHandsOutANewOne) {
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"HEAD /feed"});
     EXPECT_EQ(ItemCount(3), 2);
     EXPECT_EQ(FlaggedCount(3), 2);
+}
+
+// A poll that has nothing to change in the store writes nothing to the file.
+TEST_F(AnalyseFeedsTest, APollThatChangesNoRowLeavesTheFileAsItWas) {
+    Page page{200, Rss({{"u1", 1}})};
+    page.lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(-1));
+    Publish("/feed", page);
+    AddFeed(3, server.Url("/feed"));
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre u1"});
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+    ASSERT_EQ(FlaggedCount(3), 1);
+    // Changes committed by other connections move an observer's data version.
+    auto observer = temporary.Inspect();
+    const auto dataVersion = [&observer] {
+        auto query = observer->Prepare("PRAGMA data_version");
+        return query->Step() ? query->ColumnInt(0) : -1;
+    };
+    const int versionBefore = dataVersion();
+
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+
+    EXPECT_EQ(dataVersion(), versionBefore);
+    EXPECT_EQ(FlaggedCount(3), 1);
+}
+
+// Opening the store, the change test, the download and the reading of the document come
+// before the feed's writes: another user's write lock does not hold them up.
+TEST_F(AnalyseFeedsTest, AFeedIsFetchedWhileAnotherConnectionHoldsTheWriteLock) {
+    Publish("/feed", {{"w1", 1}});
+    AddFeed(3, server.Url("/feed"));
+    std::promise<void> fetched;
+    OnNextGet([&fetched] { fetched.set_value(); });
+    auto writer = temporary.Inspect();
+    writer->Execute("BEGIN IMMEDIATE");
+
+    std::unique_ptr<TAnalyseRSS> analyser;
+    std::thread poll([&] { analyser = Poll(2); });
+    const bool fetchedWhileLocked =
+        fetched.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    writer->Rollback();
+    poll.join();
+
+    EXPECT_TRUE(fetchedWhileLocked);
+    EXPECT_EQ(Titles(*analyser), std::vector<std::string>{"Titre w1"});
 }
 
 TEST_F(AnalyseFeedsTest, ItemsThatLeaveTheDocumentArePurgedAtTheNextDownload) {
@@ -382,6 +447,70 @@ TEST_F(AnalyseFeedsTest, PublicFeedDocumentsArePolledTwiceWithoutLoss) {
         } else {
             EXPECT_EQ(after, nullptr) << name;
         }
+    }
+}
+
+// Starts the store poller on the data folder, its standard output going to outputFile; -1
+// when it cannot be started.
+pid_t StartPoller(const QString& dataFolder, const QString& outputFile) {
+    const QByteArray output = outputFile.toLocal8Bit();
+    const QByteArray folder = dataFolder.toLocal8Bit();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    char program[] = CORVANELLE_STORE_POLLER;
+    char* const arguments[] = {program, const_cast<char*>(folder.constData()), nullptr};
+    pid_t child = -1;
+    const int result = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0 ? child : -1;
+}
+
+QStringList Lines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A poller killed at random moments, again and again, while its feeds change: the store file
+// stays sound, every hand-out that was reported stays recorded, and no item is handed out twice.
+TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothingOutTwice) {
+    constexpr int feeds = 4;
+    constexpr int rounds = 30;
+    for (int feed = 0; feed < feeds; ++feed) AddFeed(3 + feed, server.Url("/killed/" + std::to_string(feed)));
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killDelayMicroseconds(0, 300000);
+    std::vector<QString> handedOut;
+    for (int round = 0; round < rounds; ++round) {
+        // A window of items that moves on at each round: new items come, old ones are purged.
+        std::vector<Item> window;
+        for (int index = round * 5; index < round * 5 + 40; ++index)
+            window.push_back({"k" + std::to_string(index), index % 50});
+        for (int feed = 0; feed < feeds; ++feed) Publish("/killed/" + std::to_string(feed), window);
+        const QString output = temporary.Folder() + QStringLiteral("poller-%1.txt").arg(round);
+        const pid_t poller = StartPoller(temporary.Folder(), output);
+        ASSERT_GT(poller, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds(random)));
+        kill(poller, SIGKILL);
+        waitpid(poller, nullptr, 0);
+
+        auto inspector = temporary.Inspect();
+        auto check = inspector->Prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check->Step());
+        ASSERT_EQ(check->ColumnText(0).toStdString(), "ok") << "round " << round << ", seed " << seed;
+        for (const QString& line : Lines(output)) handedOut.push_back(line);
+    }
+    EXPECT_FALSE(handedOut.empty());
+    std::set<QString> distinct;
+    for (const QString& id : handedOut) {
+        EXPECT_TRUE(distinct.insert(id).second)
+            << "item " << id.toStdString() << " handed out twice, seed " << seed;
+        const QString state =
+            QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
+        EXPECT_EQ(Count(state), 0) << "item " << id.toStdString() << ", seed " << seed;
     }
 }
 

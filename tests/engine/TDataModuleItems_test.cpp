@@ -288,6 +288,27 @@ TEST_F(TDataModuleItems, FailedHandOutIsShownAndTheRecordStillReturned) {
     EXPECT_THAT(States(), ElementsAre(1));
 }
 
+TEST_F(TDataModuleItems, BusyStoreShowsItsMessageAndGoesOn) {
+    Store(QStringLiteral("existant"));
+    auto writer = temporary.Inspect();
+    writer->Execute("BEGIN IMMEDIATE");
+    store->SetBusyTimeout(0);
+
+    EXPECT_NO_THROW(Store(QStringLiteral("nouveau")));
+    EXPECT_NO_THROW(Store(QStringLiteral("existant")));
+    std::unique_ptr<TInfoNotification> notification;
+    EXPECT_NO_THROW(notification = store->TakeNewNotification(feed));
+    writer->Rollback();
+
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->GetMD5(), QStringLiteral("existant"));
+    EXPECT_EQ(messages.Texts().size(), 3);
+    for (const QString& text : messages.Texts())
+        EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << text.toStdString();
+    EXPECT_THAT(Identities(), ElementsAre("existant"));
+    EXPECT_THAT(States(), ElementsAre(1));
+}
+
 TEST_F(TDataModuleItems, OtherFailuresReachTheCallerWithoutAMessage) {
     Store(QStringLiteral("guid"));
     RefuseWrites("UPDATE", "ToDelete");

@@ -21,6 +21,7 @@ public:
     static std::unique_ptr<TDataModuleBDD> WithSuffix(const QString& file, const std::string& suffix) {
         return std::unique_ptr<TDataModuleBDD>(new TDataModuleBDD(nullptr, file, suffix));
     }
+    static SqliteConnection& Connection(const TDataModuleBDD& store) { return store.Connection(); }
 };
 
 namespace {
@@ -295,27 +296,97 @@ TEST(TDataModuleInit, MainStoreStaysUsableWhileOthersComeAndGo) {
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
-TEST(TDataModuleInit, StoresStartingAtOnceOnANewFileCreateEverythingOnce) {
+TEST(TDataModuleInit, OpeningACompleteStoreTakesNoWriteLock) {
     TemporaryStore temporary;
-    MessageRecorder messages;
-    std::vector<std::thread> threads;
-    std::atomic<int> failures = 0;
-    for (int index = 0; index < 6; ++index) {
-        threads.emplace_back([&] {
-            try {
-                temporary.Open();
-            } catch (const Exception&) {
-                ++failures;
-            }
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    temporary.Open();
+    auto writer = temporary.Inspect();
+    writer->Execute("BEGIN IMMEDIATE");
 
-    EXPECT_EQ(failures, 0);
-    EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2);
-    EXPECT_EQ(temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"),
-              3);
+    TDataModuleBDD store(nullptr, temporary.File());
+    store.SetBusyTimeout(0);
+    EXPECT_NO_THROW(store.Init());
+    EXPECT_EQ(store.GetFeedNames(-1).size(), 2u);
+    writer->Rollback();
+}
+
+// Repeated, as a race shows itself in some rounds only.
+TEST(TDataModuleInit, StoresStartingAtOnceOnANewFileCreateEverythingOnce) {
+    MessageRecorder messages;
+    for (int round = 0; round < 100; ++round) {
+        TemporaryStore temporary;
+        std::vector<std::thread> threads;
+        std::vector<QString> failures(6);
+        for (QString& failure : failures) {
+            threads.emplace_back([&temporary, &failure] {
+                try {
+                    temporary.Open();
+                } catch (const Exception& raised) {
+                    failure = raised.Message;
+                }
+            });
+        }
+        for (auto& thread : threads) thread.join();
+
+        QString failureTexts;
+        for (const QString& failure : failures) failureTexts += failure;
+        EXPECT_EQ(failureTexts.toStdString(), "") << "round " << round;
+        EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2);
+        EXPECT_EQ(
+            temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"),
+            3);
+        if (HasFailure())
+            break;
+    }
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
+}
+
+// The plan of every statement of `sql` that reads rows of TableData, one line per step.
+QStringList ItemTablePlan(SqliteConnection& connection, const std::string& sql) {
+    auto plan = connection.Prepare("EXPLAIN QUERY PLAN " + sql);
+    QStringList steps;
+    while (plan->Step()) {
+        const QString step = plan->ColumnText(3);
+        if (step.contains(QStringLiteral("TableData")))
+            steps << step;
+    }
+    return steps;
+}
+
+// The statements of the polls and of the windows find item rows through the feed's indexes
+// or the item's number, never through a scan or the delete-flag index, so that what they
+// cost does not grow with the other feeds' items.
+TEST(TDataModulePlans, ItemRowsAreFoundByTheirFeedOrTheirNumber) {
+    TemporaryStore temporary;
+    auto store = temporary.Open();
+    const QString url = QStringLiteral("https://example.org/rss");
+    const int feed = store->AddFeed(2, QStringLiteral("Flux"), url);
+    TInfoNotification item;
+    item.SetMD5(QStringLiteral("guid"));
+    store->FlagItemsToDelete(feed);
+    store->StoreItem(&item, feed);
+    store->StoreItem(&item, feed);
+    store->DeleteFlaggedItems(feed);
+    store->TakeNewNotification(feed);
+    store->SetFeedDownloadDate(feed);
+    store->SetFeedDomain(feed, url);
+    store->GetFeedDownloadDate(url);
+    store->GetFeedURLs(2);
+    store->GetFeedNames(-1);
+    store->SetNotificationRead(store->GetFeedNotifications(feed, 10).at(0)->GetID());
+    store->DeleteFeed(feed);
+
+    auto inspector = temporary.Inspect();
+    QStringList costly;
+    int itemStatements = 0;
+    for (const std::string& sql : TDataModuleBDDTestAccess::Connection(*store).PreparedTexts()) {
+        for (const QString& step : ItemTablePlan(*inspector, sql)) {
+            ++itemStatements;
+            if (!step.startsWith(QStringLiteral("SEARCH")) || step.contains(QStringLiteral("ParDelete")))
+                costly << QString::fromStdString(sql) + QStringLiteral(" -> ") + step;
+        }
+    }
+    EXPECT_GE(itemStatements, 8);
+    EXPECT_TRUE(costly.isEmpty()) << costly.join('\n').toStdString();
 }
 
 }  // namespace
