@@ -11,9 +11,10 @@
 
 namespace {
 
-QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor) {
+QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor, const TransferLimits& limits = {}) {
     HttpClient client;
     client.SetCaFile(caFile);
+    client.SetLimits(limits);
     QByteArray content;
     HttpRequest(address.toStdString(), content, nullptr, false, waitCursor, &client);
     return content;
@@ -66,7 +67,7 @@ void TThreadUpdate::DeleteInstaller() const {
 // a failure on the way never leaves an installer without its signature.
 void TThreadUpdate::DownloadInstaller() const {
     SaveFile(InstallerSignaturePath(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false));
-    SaveFile(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false));
+    SaveFile(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()));
     if (!VerifyInstallerSignature(UpdateFile, source.PublicKey))
         DeleteInstaller();
 }
