@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -54,10 +55,15 @@ struct BodySink {
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
     auto* sink = static_cast<BodySink*>(target);
     const size_t length = size * count;
-    if (sink->body.size() + static_cast<qint64>(length) > sink->limit) {
+    const qint64 needed = sink->body.size() + static_cast<qint64>(length);
+    if (needed > sink->limit) {
         sink->overLimit = true;
         return 0;
     }
+    // Grows as an append would, but never past the limit: a body at its limit holds no more
+    // memory than the limit.
+    if (needed > sink->body.capacity())
+        sink->body.reserve(std::min(std::max(needed, 2 * sink->body.capacity()), sink->limit));
     sink->body.append(data, static_cast<qsizetype>(length));
     return length;
 }
