@@ -1,10 +1,10 @@
 #include "PictureLoader.h"
 
+#include <gtest/gtest.h>
+
 #include "Exception.h"
 #include "HostileAnswers.h"
 #include "LoopbackServer.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
