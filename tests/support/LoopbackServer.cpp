@@ -78,9 +78,6 @@ LoopbackServer::LoopbackServer(Transport transport) : tls(transport == Transport
     }
     // A client that keeps its connection open must not delay the stop for long.
     server->set_keep_alive_timeout(1);
-    // As web servers do: without it, an answer written in two pieces on a reused connection
-    // waits for the client's delayed acknowledgement.
-    server->set_tcp_nodelay(true);
     // Recorded before the handler runs, so that a client that has its answer finds it listed.
     server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         std::string line = request.method + " " + request.path;
