@@ -10,9 +10,10 @@
 
 namespace {
 
-QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor) {
+QByteArray Fetch(const QString& address, const QString& caFile, bool waitCursor, const TransferLimits& limits = {}) {
     HttpClient client;
     client.SetCaFile(caFile);
+    client.SetLimits(limits);
     QByteArray content;
     HttpRequest(address.toStdString(), content, nullptr, false, waitCursor, &client);
     return content;
@@ -60,6 +61,6 @@ void TThreadUpdate::DownloadInstaller() const {
     const QString what = QStringLiteral("update file");
     SaveFileAtomically(InstallerSignaturePath(UpdateFile),
                        Fetch(source.SignatureAddress(), source.CaFile, false), what);
-    SaveFileAtomically(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false), what);
+    SaveFileAtomically(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()), what);
     KeepVerifiedInstaller(UpdateFile, source.PublicKey);
 }

@@ -32,7 +32,8 @@ TAnalyseRSS::TAnalyseRSS(const QString& dataFolder)
       DataFolder(dataFolder),
       HttpClient(std::make_unique<::HttpClient>()) {
     HttpClient->SetHandleRedirects(true);
-    // No limit of our own on reading: the client still abandons a transfer that stalls.
+    // No read limit of our own: the client's limits (stall, overall time, body size) still
+    // bound every transfer.
     HttpClient->SetReadTimeout(0);
     Store = std::make_unique<TDataModuleBDD>(nullptr, DataFolder + QStringLiteral("BDD.adb"));
     try {

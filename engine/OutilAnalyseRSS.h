@@ -74,6 +74,8 @@ public:
     TNotificationList Notifications;
     QString TempFile;
     QString DataFolder;
+    // Serves the change test and the download of every feed of the run, on one connection
+    // where the server allows. Its limits and trusted authorities may be set before the run.
     std::unique_ptr<::HttpClient> HttpClient;
     std::unique_ptr<TDataModuleBDD> Store;
     // 1 or 2: poll every feed of that type; -1: poll only FeedID. Set by the creator.

@@ -4,11 +4,11 @@
 #include "Exception.h"
 #include "HttpClient.h"
 #include "OutilAnalyseRSS.h"
+#include "PollLog.h"
 #include "TDataModule.h"
 #include "XmlDocument.h"
 #include "functionWeb.h"
 
-#include <QDebug>
 #include <QFile>
 
 #include <exception>
@@ -31,8 +31,8 @@ QString SchemeOf(const QString& url) {
     return end < 0 ? QString() : url.left(end).toLower();
 }
 
+// The file lives for one poll and is read back at once: no need to make it durable.
 void WriteTempFile(const QString& fileName, const QByteArray& content) {
-    // Read back once and deleted at the end of the run: no need to reach the disk.
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
         throw Exception(QStringLiteral("Cannot write the feed file %1: %2").arg(fileName, file.errorString()));
@@ -83,13 +83,17 @@ void WriteFeedTurn(TAnalyseRSS& analyser, const FetchedFeed& fetched) {
     transaction.Commit();
 }
 
+bool IsSuccess(int statusCode) {
+    return statusCode >= 200 && statusCode <= 299;
+}
+
 // One feed's turn. A failure ends this feed's turn only: what was stored stays, nothing of
 // the feed is purged, and the run goes on with the next feed.
 void RunFeedTurn(TAnalyseRSS& analyser) {
     try {
         WriteFeedTurn(analyser, FetchFeed(analyser));
     } catch (const Exception& failure) {
-        qWarning().noquote() << "Feed" << analyser.FeedID << analyser.FeedURL << "skipped:" << failure.Message;
+        qCWarning(PollLog).noquote() << "Feed" << analyser.FeedID << analyser.FeedURL << "turn ended:" << failure.Message;
     }
 }
 
@@ -126,23 +130,33 @@ bool TAnalyseRSS::FeedHasChanged(const QString& url) {
         HttpClient->Head(url);
         const TDateTime lastModified = TDateTime::FromQDateTime(HttpClient->ResponseLastModified());
         const TDateTime downloaded = Store->GetFeedDownloadDate(url);
-        return Fields(lastModified) > Fields(downloaded);
-    } catch (const std::exception&) {
+        const bool changed = Fields(lastModified) > Fields(downloaded);
+        if (!changed)
+            qCInfo(PollLog).noquote() << "Feed" << url << "not changed since its last download";
+        return changed;
+    } catch (const std::exception& failure) {
+        qCInfo(PollLog).noquote() << "Feed" << url << "change test failed, downloading:" << failure.what();
         return true;
     }
 }
 
-// The document of FeedURL into TempFile, fetched with the address's own scheme, host, port
-// and path. False on any failure.
+// The document of FeedURL into TempFile, fetched by the analyser's client with the address's
+// host, port and path, over TLS for https. False on any failure, an answer whose status is not
+// 2xx included: an error page is no document of the feed, however well-formed.
 bool TAnalyseRSS::DownloadFeed() {
     try {
-        QByteArray stream;
         const std::string address = FeedURL.toStdString();
-        GetInternetFile(QString::fromStdString(GetUrlHost(address)), QString::fromStdString(GetUrlPath(address)),
-                        stream, SchemeOf(FeedURL));
-        WriteTempFile(TempFile, stream);
+        const RawHttpResponse response =
+            GetInternetResponse(*HttpClient, QString::fromStdString(GetUrlHost(address)),
+                                QString::fromStdString(GetUrlPath(address)), SchemeOf(FeedURL));
+        if (!IsSuccess(response.StatusCode)) {
+            qCWarning(PollLog).noquote() << "Feed" << FeedURL << "download failed: status" << response.StatusCode;
+            return false;
+        }
+        WriteTempFile(TempFile, response.Body);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
+        qCWarning(PollLog).noquote() << "Feed" << FeedURL << "download failed:" << failure.what();
         return false;
     }
 }

@@ -1,15 +1,23 @@
 #pragma once
 
+#include "HttpClient.h"
+
 #include <QByteArray>
 #include <QString>
 
 class TWebBrowser;
 
+// The whole answer (status, headers, body) to a GET of path on host with client, whatever its
+// status. The address is scheme "://" host path: a port written in the host is used; the
+// https scheme is fetched over TLS with its certificate verified, any other scheme over plain
+// HTTP, so that nothing is ever read from a local file. Raises Exception
+// "HttpOpenRequest failed. " plus the client's text when no answer arrives or a limit of the
+// client is passed.
+RawHttpResponse GetInternetResponse(HttpClient& client, const QString& host, const QString& path,
+                                    const QString& scheme);
+
 // Empties stream, then appends the body of the answer to a GET of path on host, whatever its
-// status; redirects are followed. The address is scheme "://" host path: a port written in
-// the host is used, and an https address is fetched over TLS with its certificate verified.
-// Raises Exception "HttpOpenRequest failed. " plus the transfer layer's text when no answer
-// arrives (stream left empty).
+// status, with a client of its own that follows redirects (see GetInternetResponse).
 void GetInternetFile(const QString& host, const QString& path, QByteArray& stream,
                      const QString& scheme = QStringLiteral("http"));
 

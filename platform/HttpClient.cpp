@@ -4,17 +4,16 @@
 #include "MultipartFormData.h"
 
 #include <QFileInfo>
+#include <QUrl>
 
 #include <curl/curl.h>
 
-#include <atomic>
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
 namespace {
 
-std::atomic<int> defaultConnectTimeout{TransferLimits{}.ConnectTimeoutMilliseconds};
-std::atomic<int> defaultStallTimeout{TransferLimits{}.StallTimeoutSeconds};
 constexpr long maximumRedirects = 15;
 
 // libcurl's global state is set up once for the process, before the first handle, from any
@@ -44,9 +43,28 @@ void Append(HeaderList& list, const QByteArray& line) {
         list.reset(extended);
 }
 
+// The body as the transfer layer hands it over, already decoded, within its limit.
+struct BodySink {
+    QByteArray& body;
+    qint64 limit;
+    bool overLimit = false;
+};
+
+// Counts decoded bytes, so that a small compressed body cannot grow past the limit; a
+// refusal makes the transfer layer abandon the transfer at once.
 size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+    auto* sink = static_cast<BodySink*>(target);
     const size_t length = size * count;
-    static_cast<QByteArray*>(target)->append(data, static_cast<qsizetype>(length));
+    const qint64 needed = sink->body.size() + static_cast<qint64>(length);
+    if (needed > sink->limit) {
+        sink->overLimit = true;
+        return 0;
+    }
+    // Grows as an append would, but never past the limit: a body at its limit holds no more
+    // memory than the limit.
+    if (needed > sink->body.capacity())
+        sink->body.reserve(std::min(std::max(needed, 2 * sink->body.capacity()), sink->limit));
+    sink->body.append(data, static_cast<qsizetype>(length));
     return length;
 }
 
@@ -86,18 +104,16 @@ private:
     std::unique_ptr<CURL, CurlDeleter> curl;
 };
 
-HttpClient::HttpClient() : handle(std::make_unique<Handle>()), userAgent(ProgramFileName()), limits(DefaultLimits()) {}
+TransferLimits TransferLimits::ForInstaller() {
+    TransferLimits limits;
+    limits.TotalTimeoutMilliseconds = 30 * 60 * 1000;
+    limits.MaximumBodyBytes = qint64{256} * 1024 * 1024;
+    return limits;
+}
+
+HttpClient::HttpClient() : handle(std::make_unique<Handle>()), userAgent(ProgramFileName()) {}
 
 HttpClient::~HttpClient() = default;
-
-void HttpClient::SetDefaultLimits(TransferLimits value) {
-    defaultConnectTimeout = value.ConnectTimeoutMilliseconds;
-    defaultStallTimeout = value.StallTimeoutSeconds;
-}
-
-TransferLimits HttpClient::DefaultLimits() {
-    return TransferLimits{defaultConnectTimeout.load(), defaultStallTimeout.load()};
-}
 
 void HttpClient::Head(const QString& url) {
     Perform("HEAD", url, nullptr);
@@ -134,14 +150,23 @@ void HttpClient::RaiseOnErrorStatus(const QByteArray& method, const QString& url
 
 namespace {
 
-// Settings that every transfer gets: the schemes allowed, the limits, redirects.
-void SetCommonOptions(CURL* curl, bool redirects, const TransferLimits& limits, int readTimeout) {
+// The address as a browser sends what was typed: surrounding spaces dropped, spaces and other
+// characters that need it percent-encoded, escapes already present kept.
+QByteArray EncodedAddress(const QString& url) {
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    return parsed.isValid() ? parsed.toEncoded() : url.toUtf8();
+}
+
+// Settings that every transfer gets: the schemes allowed, the limits, redirects. A transfer
+// begun over TLS is never led to plain HTTP by a redirect.
+void SetCommonOptions(CURL* curl, bool secure, bool redirects, const TransferLimits& limits, int readTimeout) {
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maximumRedirects);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.ConnectTimeoutMilliseconds));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.TotalTimeoutMilliseconds));
     long stallSeconds = limits.StallTimeoutSeconds;
     if (readTimeout > 0)
         stallSeconds = std::min(stallSeconds, static_cast<long>((readTimeout + 999) / 1000));
@@ -150,7 +175,7 @@ void SetCommonOptions(CURL* curl, bool redirects, const TransferLimits& limits, 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_FILETIME, 1L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
 }
 
 void SetMethod(CURL* curl, const QByteArray& method, const QByteArray* body) {
@@ -177,7 +202,7 @@ RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url
     lastModified = QDateTime();
     contentType.clear();
 
-    const QByteArray urlText = url.toUtf8();
+    const QByteArray urlText = EncodedAddress(url);
     const QByteArray agent = userAgent.toUtf8();
     const QByteArray caPath = caFile.toLocal8Bit();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -187,7 +212,8 @@ RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url
         Append(headers, "Content-Type: " + requestContentType.toUtf8());
 
     RawHttpResponse response;
-    SetCommonOptions(curl, handleRedirects, limits, readTimeout);
+    BodySink sink{response.Body, limits.MaximumBodyBytes};
+    SetCommonOptions(curl, urlText.toLower().startsWith("https:"), handleRedirects, limits, readTimeout);
     SetMethod(curl, method, body);
     curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
@@ -197,11 +223,15 @@ RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url
         curl_easy_setopt(curl, CURLOPT_CAINFO, caPath.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.Body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, AppendHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.Headers);
 
     const CURLcode result = curl_easy_perform(curl);
+    if (sink.overLimit)
+        throw Exception(QStringLiteral("%1 %2 failed: the body exceeds the limit of %3 bytes")
+                            .arg(QString::fromLatin1(method), url)
+                            .arg(limits.MaximumBodyBytes));
     if (result != CURLE_OK) {
         const QString reason = QString::fromUtf8(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
         throw Exception(QStringLiteral("%1 %2 failed: %3").arg(QString::fromLatin1(method), url, reason.trimmed()));

@@ -9,11 +9,19 @@
 class MultipartFormData;
 
 // Limits that bound every transfer, whatever a caller asks for: a server that accepts no
-// connection or stops sending must never hold a worker for good.
+// connection, stops sending, trickles or sends without end must never hold a worker for good
+// nor fill its memory. The defaults suit a document or a picture.
 struct TransferLimits {
     int ConnectTimeoutMilliseconds = 30000;
     // A transfer slower than one byte per second for this long is abandoned.
     int StallTimeoutSeconds = 60;
+    // The whole transfer, redirects included, well under the poll period.
+    int TotalTimeoutMilliseconds = 2 * 60 * 1000;
+    // Bytes of the body once decoded (gzip or deflate); a longer body fails the transfer.
+    qint64 MaximumBodyBytes = qint64{32} * 1024 * 1024;
+
+    // For an update installer: room for a real one, and time for a slow line.
+    static TransferLimits ForInstaller();
 };
 
 // One answer of the raw transfer: whatever status the server gave.
@@ -26,8 +34,10 @@ struct RawHttpResponse {
 
 // An HTTP and HTTPS client over libcurl. One object serves one thread; it keeps its
 // connection open between requests to the same server. TLS certificates are always verified.
-// Failures (transport errors and answers with a status of 400 or more) raise Exception with
-// a message that names the address and the transfer layer's error text.
+// Addresses are sent percent-encoded as a browser sends what was typed. Every transfer keeps
+// within the client's limits (TransferLimits). Failures (transport errors, a limit passed and
+// answers with a status of 400 or more) raise Exception with a message that names the address
+// and the reason.
 class HttpClient {
 public:
     HttpClient();
@@ -35,7 +45,8 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Follows redirects (to http and https addresses only) when true. Off by default.
+    // Follows redirects when true, to http and https addresses only, and to https only from
+    // a transfer begun on https. Off by default.
     void SetHandleRedirects(bool value) { handleRedirects = value; }
     bool HandleRedirects() const { return handleRedirects; }
     // Longest wait for data, in milliseconds; 0 = no limit of the caller's own (the stall
@@ -48,6 +59,9 @@ public:
     void SetUserAgent(const QString& value) { userAgent = value; }
     // Certificate authorities in one PEM file, trusted in place of the system's (tests).
     void SetCaFile(const QString& path) { caFile = path; }
+    // The bounds of this client's transfers (TransferLimits' defaults unless set).
+    void SetLimits(const TransferLimits& value) { limits = value; }
+    const TransferLimits& Limits() const { return limits; }
 
     void Head(const QString& url);
     QByteArray Get(const QString& url);
@@ -66,10 +80,6 @@ public:
     QDateTime ResponseLastModified() const { return lastModified; }
     QString ResponseContentType() const { return contentType; }
     QByteArray ResponseHeaders() const { return last.Headers; }
-
-    // Limits of the transfers of every client made afterwards. Tests and benchmarks shorten them.
-    static void SetDefaultLimits(TransferLimits limits);
-    static TransferLimits DefaultLimits();
 
 private:
     class Handle;

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -256,6 +257,16 @@ TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {
     EXPECT_FALSE(QFile::exists(installerPath)) << "an installer that fails the check is deleted";
     EXPECT_FALSE(installer.WaitUntilRun(1000));
     EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo"), QStringLiteral("Aucune maj dispo")}));
+}
+
+// An installer may be far larger than any feed document or picture.
+TEST_F(UpdateCheckTest, AnInstallerLargerThanAnyDocumentIsDownloaded) {
+    const QByteArray large = RecordingInstaller::Script() + "#" + QByteArray(40 * 1024 * 1024, '#') + "\n";
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    PublishInstaller(large, &signer);
+    RunCheck();
+    EXPECT_EQ(QFileInfo(installerPath).size(), large.size());
+    EXPECT_FALSE(button.isHidden());
 }
 
 }  // namespace

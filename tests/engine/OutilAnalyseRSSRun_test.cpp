@@ -1,4 +1,6 @@
+#include "Compression.h"
 #include "Exception.h"
+#include "HostileAnswers.h"
 #include "HttpClient.h"
 #include "LoopbackServer.h"
 #include "OutilAnalyseRSS.h"
@@ -9,6 +11,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,20 +67,39 @@ struct Page {
     std::string lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(1));
     int headStatus = 200;
     bool stallOnGet = false;
+    // The body sent two bytes a second.
+    bool trickleOnGet = false;
+    bool endlessOnGet = false;
+    // "gzip": the body is sent compressed.
+    std::string contentEncoding{};
 };
+
+// The limits of the analysers under test: short enough that a hostile server costs a test
+// little time.
+TransferLimits ShortLimits() {
+    TransferLimits limits;
+    limits.ConnectTimeoutMilliseconds = 2000;
+    limits.StallTimeoutSeconds = 1;
+    limits.TotalTimeoutMilliseconds = 3000;
+    limits.MaximumBodyBytes = 4 * 1024 * 1024;
+    return limits;
+}
+
+// An analyser on the data folder whose client keeps within ShortLimits.
+std::unique_ptr<TAnalyseRSS> Analyser(const QString& dataFolder) {
+    auto analyser = std::make_unique<TAnalyseRSS>(dataFolder);
+    analyser->HttpClient->SetLimits(ShortLimits());
+    return analyser;
+}
 
 class AnalyseFeedsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLimits = HttpClient::DefaultLimits();
-        HttpClient::SetDefaultLimits({2000, 1});
         server.Server().Get("/moved", [](const Request&, Response& response) { response.set_redirect("/target"); });
         server.Server().Get(R"(/.*)", [this](const Request& request, Response& response) { Serve(request, response); });
         server.Start();
         store = temporary.Open();
     }
-    void TearDown() override { HttpClient::SetDefaultLimits(savedLimits); }
-
     void Serve(const Request& request, Response& response) {
         Page page;
         {
@@ -94,6 +117,19 @@ protected:
             response.set_header("Last-Modified", page.lastModified);
         if (request.method == "HEAD" && page.headStatus != 200) {
             response.status = page.headStatus;
+            return;
+        }
+        if (request.method == "GET" && page.trickleOnGet) {
+            AnswerTrickling(server, response, page.body);
+            return;
+        }
+        if (request.method == "GET" && !page.contentEncoding.empty()) {
+            response.set_header("Content-Encoding", page.contentEncoding);
+            response.set_content(Gzip(QByteArray::fromStdString(page.body)).toStdString(), "application/rss+xml");
+            return;
+        }
+        if (request.method == "GET" && page.endlessOnGet) {
+            AnswerAtLength(response, std::string(64 * 1024, ' '), 64LL * 1024 * 1024, "application/rss+xml");
             return;
         }
         if (request.method == "GET" && page.stallOnGet) {
@@ -124,7 +160,7 @@ protected:
     }
 
     std::unique_ptr<TAnalyseRSS> Poll(int type, int id = -1) {
-        auto analyser = std::make_unique<TAnalyseRSS>(temporary.Folder());
+        auto analyser = Analyser(temporary.Folder());
         analyser->ClearNotifications();
         analyser->FeedType = type;
         analyser->FeedID = id;
@@ -156,7 +192,6 @@ protected:
         onGet = std::move(action);
     }
 
-    TransferLimits savedLimits;
     std::function<void()> onGet;
     LoopbackServer server;
     std::mutex mutex;
@@ -355,7 +390,7 @@ TEST_F(AnalyseFeedsTest, ABrokenFeedEndsOnlyItsOwnTurn) {
         Page page;
     };
     const Case cases[] = {
-        {"HTML error page", Page{404, "<html><body><p>Introuvable<br></body></html>"}},
+        {"HTML error page", Page{200, "<html><body><p>Introuvable<br></body></html>"}},
         {"empty body", Page{200, ""}},
         {"cut document", Page{200, Rss({{"k1", 1}, {"k2", 2}, {"k3", 3}}).substr(0, 400)}},
     };
@@ -391,6 +426,171 @@ TEST_F(AnalyseFeedsTest, AFeedThatCannotBeDownloadedIsKeptAndNotStamped) {
     EXPECT_EQ(FlaggedCount(3), 1);
     EXPECT_EQ(store->GetFeedDownloadDate(server.Url("/feed")), stamped);
     EXPECT_TRUE(store->GetFeedDownloadDate(QStringLiteral("http://127.0.0.1:%1").arg(server.Port())).IsEmpty());
+}
+
+// An error page that happens to be a well-formed document is no document of the feed: it
+// purges nothing, so the same articles never come back as new ones.
+TEST_F(AnalyseFeedsTest, AnErrorStatusIsAFailedDownloadWhateverItsBody) {
+    const QString url = server.Url("/feed");
+    Publish("/feed", {{"e1", 1}, {"e2", 2}});
+    AddFeed(3, url);
+    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre e2"});
+    const TDateTime stamped = store->GetFeedDownloadDate(url);
+    const int firstId = Count("SELECT MIN(ID) FROM TableData");
+    const std::string error = "<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code><Message>absent</Message></Error>";
+    std::vector<std::string> handedOut;
+    for (const int status : {404, 503}) {
+        Publish("/feed", Page{status, error});
+        for (const std::string& title : Titles(*Poll(2)))
+            handedOut.push_back(title);
+        EXPECT_EQ(ItemCount(3), 2) << status;
+        EXPECT_EQ(store->GetFeedDownloadDate(url), stamped) << status;
+    }
+    Publish("/feed", {{"e1", 1}, {"e2", 2}});
+    for (const std::string& title : Titles(*Poll(2)))
+        handedOut.push_back(title);
+    EXPECT_EQ(handedOut, (std::vector<std::string>{"Titre e1", "-", "-"}));
+    EXPECT_EQ(Count("SELECT MIN(ID) FROM TableData"), firstId);
+    EXPECT_FALSE(TempFileLeft());
+}
+
+// A server that trickles, sends without end or sends a small body that decodes to a huge one
+// fails its own feed's turn within the limits; the run goes on with the next feed.
+TEST_F(AnalyseFeedsTest, AHostileServerEndsOnlyItsOwnFeedsTurn) {
+    const QString hostile = server.Url("/hostile");
+    Publish("/hostile", {{"k1", 1}});
+    Publish("/good", {{"g1", 1}});
+    AddFeed(3, hostile);
+    AddFeed(5, server.Url("/good"));
+    Poll(2);
+    const TDateTime stamped = store->GetFeedDownloadDate(hostile);
+    // A well-formed document well past the analyser's body limit once decoded.
+    const std::string padded = Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(5 * 1024 * 1024, '.') + "-->");
+    struct Case {
+        const char* name;
+        Page page;
+    };
+    Case cases[] = {{"trickling", {}}, {"endless", {}}, {"compressed", {}}};
+    cases[0].page.body = Rss({{"k1", 1}}).substr(0, 40);
+    cases[0].page.trickleOnGet = true;
+    cases[1].page.endlessOnGet = true;
+    cases[2].page.body = padded;
+    cases[2].page.contentEncoding = "gzip";
+    int next = 2;
+    for (const Case& test : cases) {
+        Publish("/hostile", test.page);
+        Publish("/good", {{"g1", 1}, {"g" + std::to_string(next), next}});
+        EXPECT_EQ(Titles(*Poll(2)), (std::vector<std::string>{"-", "Titre g" + std::to_string(next)})) << test.name;
+        EXPECT_EQ(ItemCount(3), 1) << test.name;
+        EXPECT_EQ(store->GetFeedDownloadDate(hostile), stamped) << test.name;
+        EXPECT_FALSE(TempFileLeft()) << test.name;
+        ++next;
+    }
+}
+
+// What a user types is fetched as a browser fetches it; another scheme than http or https is
+// fetched over HTTP with its host, port and path, and nothing is ever read from a local file.
+TEST_F(AnalyseFeedsTest, AddressesAreFetchedAsTyped) {
+    QTemporaryDir elsewhere;
+    const QString localFile = elsewhere.filePath(QStringLiteral("local.xml"));
+    {
+        QFile file(localFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(Rss({{"l1", 1}})));
+    }
+    const QString authority = QStringLiteral("127.0.0.1:%1").arg(server.Port());
+    struct Case {
+        QString typed;
+        std::string servedAt;  // empty: nothing may be fetched
+    };
+    const Case cases[] = {
+        {server.Url("/mes flux/rss.xml?q=a b"), "/mes flux/rss.xml"},
+        {QStringLiteral("feed://%1/scheme-feed").arg(authority), "/scheme-feed"},
+        {QStringLiteral("Feed://%1/capital-feed").arg(authority), "/capital-feed"},
+        {QStringLiteral("file://") + localFile, ""},
+    };
+    int id = 3;
+    for (const Case& test : cases) {
+        if (!test.servedAt.empty())
+            Publish(test.servedAt, {{"a" + std::to_string(id), 1}});
+        AddFeed(id, test.typed);
+        server.ClearRequests();
+        const auto analyser = Poll(-1, id);
+        const std::vector<std::string> requests = server.Requests();
+        EXPECT_EQ(ItemCount(id), test.servedAt.empty() ? 0 : 1) << test.typed.toStdString();
+        EXPECT_EQ(!requests.empty() && requests.back().rfind("GET " + test.servedAt, 0) == 0, !test.servedAt.empty())
+            << test.typed.toStdString();
+        ++id;
+    }
+}
+
+// Collects the messages of the poll's logging category while it lives.
+class PollLogRecorder {
+public:
+    explicit PollLogRecorder(const QString& rules) {
+        QLoggingCategory::setFilterRules(rules);
+        lines().clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+            if (QByteArrayView(context.category) == "corvanelle.poll")
+                lines().push_back(message);
+        });
+    }
+    ~PollLogRecorder() {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    PollLogRecorder(const PollLogRecorder&) = delete;
+    PollLogRecorder& operator=(const PollLogRecorder&) = delete;
+
+    // The lines that name the address.
+    static QStringList About(const QString& url) { return lines().filter(url); }
+    static QStringList& lines() {
+        static QStringList recorded;
+        return recorded;
+    }
+
+private:
+    QtMessageHandler previous;
+};
+
+// "Why does this feed never update?": every failure that a poll swallows says why on the
+// poll's logging category, which is silent unless switched on.
+TEST_F(AnalyseFeedsTest, SwallowedFailuresLeaveATraceOnlyWhenThePollLogIsOn) {
+    Page missing{404, "<Error/>"};
+    missing.headStatus = 404;
+    Publish("/missing", missing);
+    Publish("/broken", Page{200, "<rss><channel>"});
+    Page unchanged{200, Rss({})};
+    unchanged.lastModified = HttpDate(QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC));
+    Publish("/unchanged", unchanged);
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/feed").arg(LoopbackServer::ClosedPort());
+    AddFeed(3, server.Url("/missing"));
+    AddFeed(4, server.Url("/broken"));
+    AddFeed(5, refused);
+    AddFeed(6, server.Url("/unchanged"));
+    store->SetFeedDownloadDate(6);
+    {
+        const PollLogRecorder silent(QString{});
+        Poll(2);
+        EXPECT_TRUE(PollLogRecorder::lines().isEmpty()) << PollLogRecorder::lines().join('\n').toStdString();
+    }
+    const PollLogRecorder on(QStringLiteral("corvanelle.poll=true"));
+    Poll(2);
+    struct Case {
+        QString url;
+        QString reason;
+    };
+    const Case cases[] = {
+        {server.Url("/missing"), "404"},
+        {server.Url("/broken"), "turn ended"},
+        {refused, "download failed"},
+        {server.Url("/unchanged"), "not changed"},
+    };
+    for (const Case& test : cases) {
+        const QStringList lines = PollLogRecorder::About(test.url);
+        EXPECT_FALSE(lines.filter(test.reason, Qt::CaseInsensitive).isEmpty())
+            << test.url.toStdString() << ": " << lines.join('\n').toStdString();
+    }
 }
 
 TEST_F(AnalyseFeedsTest, RedirectsAreFollowed) {
@@ -512,6 +712,40 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
             QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
         EXPECT_EQ(Count(state), 0) << "item " << id.toStdString() << ", seed " << seed;
     }
+}
+
+// An https feed is fetched on every poll, without a HEAD, over TLS verified with the test's
+// authority; a redirect towards plain HTTP is not followed.
+TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheClear) {
+    LoopbackServer plain;
+    plain.Server().Get("/feed", [](const Request&, Response& response) {
+        response.set_content(Rss({{"p1", 1}}), "application/rss+xml");
+    });
+    plain.Start();
+    LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
+    secure.Server().Get("/feed", [](const Request&, Response& response) {
+        response.set_content(Rss({{"t1", 1}, {"t2", 2}}), "application/rss+xml");
+    });
+    const std::string plainFeed = plain.Url("/feed").toStdString();
+    secure.Server().Get("/to-plain", [&](const Request&, Response& response) { response.set_redirect(plainFeed); });
+    secure.Start();
+    TemporaryStore temporary;
+    {
+        auto store = temporary.Open();
+        store->AddFeed(2, "Flux sûr", secure.Url("/feed"));
+        store->AddFeed(2, "Flux détourné", secure.Url("/to-plain"));
+    }
+    const auto analyser = Analyser(temporary.Folder());
+    analyser->HttpClient->SetCaFile(secure.CertificateFile());
+    analyser->FeedType = 2;
+    analyser->AnalyseFeeds();
+    ASSERT_EQ(analyser->GetNotificationCount(), 2);
+    ASSERT_NE(analyser->GetNotification(0), nullptr);
+    EXPECT_EQ(analyser->GetNotification(0)->GetTitle(), "Titre t2");
+    EXPECT_EQ(analyser->GetNotification(1), nullptr);
+    EXPECT_EQ(secure.Requests(), (std::vector<std::string>{"GET /feed", "GET /to-plain"}));
+    EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData"), 2);
+    EXPECT_TRUE(plain.Requests().empty());
 }
 
 TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTheClear) {

@@ -58,14 +58,10 @@ protected:
             response.set_content("got " + request.get_file_value("name").content, "text/plain");
         });
         server.Start();
-        savedLimits = HttpClient::DefaultLimits();
-        HttpClient::SetDefaultLimits({2000, 1});
     }
-    void TearDown() override { HttpClient::SetDefaultLimits(savedLimits); }
 
     LoopbackServer server;
     std::atomic<int> flakyCalls{0};
-    TransferLimits savedLimits;
 };
 
 TEST_F(HttpRequestTest, GetsWithAClientOfItsOwnThatFollowsRedirects) {
@@ -90,8 +86,10 @@ TEST_F(HttpRequestTest, PostsTheForm) {
 }
 
 TEST_F(HttpRequestTest, ARepeatAfterABrokenAnswerLeavesOnlyTheCompleteOne) {
+    HttpClient client;
+    client.SetLimits({2000, 1});
     QByteArray destination;
-    EXPECT_TRUE(HttpRequest(Url(server, "/flaky"), destination, nullptr, false, false));
+    EXPECT_TRUE(HttpRequest(Url(server, "/flaky"), destination, nullptr, false, false, &client));
     EXPECT_EQ(destination, "complete");
     EXPECT_EQ(flakyCalls, 2);
 }

@@ -2,8 +2,9 @@
 #include "FailureMessage.h"
 #include "HttpClient.h"
 #include "LoopbackServer.h"
+#include "Compression.h"
+#include "HostileAnswers.h"
 #include "MultipartFormData.h"
-
 
 #include <gtest/gtest.h>
 
@@ -125,10 +126,8 @@ TEST(HttpClient, AServerThatStopsSendingIsAbandoned) {
         response.set_content("late", "text/plain");
     });
     server.Start();
-    const TransferLimits saved = HttpClient::DefaultLimits();
-    HttpClient::SetDefaultLimits({2000, 1});
     HttpClient stalled;
-    HttpClient::SetDefaultLimits(saved);
+    stalled.SetLimits({2000, 1});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(stalled.Get(server.Url("/slow")), Exception);
     HttpClient reading;
@@ -148,6 +147,114 @@ TEST(HttpClient, TlsCertificatesAreVerified) {
     EXPECT_TRUE(message.contains(server.Url("/secure"))) << message.toStdString();
     client.SetCaFile(server.CertificateFile());
     EXPECT_EQ(client.Get(server.Url("/secure")), "secret");
+}
+
+// Every transfer is bounded in decoded size and in overall time, whatever the server sends.
+class BoundedTransferTest : public ::testing::Test {
+protected:
+    static constexpr qint64 limit = 1024 * 1024;
+
+    void SetUp() override {
+        server.Server().Get(R"(/sized/(\d+))", [](const Request& request, Response& response) {
+            response.set_content(std::string(std::stoul(request.matches[1].str()), 'x'), "application/octet-stream");
+        });
+        server.Server().Get("/endless", [](const Request&, Response& response) {
+            AnswerAtLength(response, std::string(64 * 1024, 'e'), 64LL * 1024 * 1024, "application/octet-stream");
+        });
+        server.Server().Get(R"(/(gzip|deflate)/(\d+))", [](const Request& request, Response& response) {
+            const QByteArray decoded(std::stoi(request.matches[2].str()), 'z');
+            const QByteArray body = request.matches[1] == "gzip" ? Gzip(decoded) : Deflate(decoded);
+            response.set_header("Content-Encoding", request.matches[1].str());
+            response.set_content(body.toStdString(), "application/octet-stream");
+        });
+        server.Server().Get("/trickle", [this](const Request&, Response& response) {
+            AnswerTrickling(server, response, std::string(40, 't'));
+        });
+        server.Server().Get("/encodings", [](const Request& request, Response& response) {
+            response.set_content(request.get_header_value("Accept-Encoding"), "application/octet-stream");
+        });
+        server.Start();
+        TransferLimits limits;
+        limits.ConnectTimeoutMilliseconds = 2000;
+        limits.StallTimeoutSeconds = 1;
+        limits.TotalTimeoutMilliseconds = 1500;
+        limits.MaximumBodyBytes = limit;
+        client.SetLimits(limits);
+    }
+
+    LoopbackServer server;
+    HttpClient client;
+};
+
+TEST_F(BoundedTransferTest, BodiesAreCappedOnTheirDecodedSize) {
+    const std::string atLimit = std::to_string(limit);
+    const std::string overLimit = std::to_string(limit + 1);
+    struct Case {
+        std::string path;
+        qint64 decodedSize;  // -1: the transfer fails
+    };
+    const Case cases[] = {
+        {"/sized/" + atLimit, limit},     {"/sized/" + overLimit, -1}, {"/endless", -1},
+        {"/gzip/" + atLimit, limit},      {"/gzip/" + overLimit, -1},
+        {"/deflate/" + atLimit, limit},   {"/deflate/" + overLimit, -1},
+    };
+    for (const Case& test : cases) {
+        const QString url = server.Url(test.path);
+        if (test.decodedSize < 0) {
+            const QString message = FailureMessage([&] { client.Get(url); });
+            EXPECT_TRUE(message.contains(url) && message.contains("limit")) << test.path << ": " << message.toStdString();
+        } else {
+            EXPECT_EQ(client.Get(url).size(), test.decodedSize) << test.path;
+        }
+    }
+    EXPECT_EQ(client.Get(server.Url("/encodings")), "gzip, deflate");
+}
+
+TEST_F(BoundedTransferTest, ATricklingServerIsAbandonedAtTheTimeLimit) {
+    const QString message = FailureMessage([&] { client.Get(server.Url("/trickle")); });
+    EXPECT_TRUE(message.contains("timed out")) << message.toStdString();
+}
+
+TEST(HttpClient, ATransferBegunOnHttpsIsRedirectedToHttpsOnly) {
+    LoopbackServer plain;
+    plain.Server().Get("/doc", [](const Request&, Response& response) { response.set_content("clear", "text/plain"); });
+    plain.Start();
+    LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
+    secure.Server().Get("/doc", [](const Request&, Response& response) { response.set_content("secret", "text/plain"); });
+    secure.Server().Get("/to-secure", [](const Request&, Response& response) { response.set_redirect("/doc"); });
+    const std::string plainUrl = plain.Url("/doc").toStdString();
+    secure.Server().Get("/to-plain", [&](const Request&, Response& response) { response.set_redirect(plainUrl); });
+    secure.Start();
+    HttpClient client;
+    client.SetCaFile(secure.CertificateFile());
+    client.SetHandleRedirects(true);
+    EXPECT_EQ(client.Get(secure.Url("/to-secure")), "secret");
+    EXPECT_THROW(client.Get(secure.Url("/to-plain")), Exception);
+    EXPECT_TRUE(plain.Requests().empty());
+}
+
+TEST(HttpClient, AddressesAreEncodedAsABrowserDoes) {
+    LoopbackServer server;
+    server.Server().Get(R"(/.*)", [](const Request& request, Response& response) {
+        response.set_content(request.target, "text/plain");
+    });
+    server.Start();
+    struct Case {
+        QString typed;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/rss.xml?q=a b"), "/rss.xml?q=a%20b"},
+        {QStringLiteral("/dossier des flux/rss.xml"), "/dossier%20des%20flux/rss.xml"},
+        {QStringLiteral("/caf\u00e9?ville=Orl\u00e9ans"), "/caf%C3%A9?ville=Orl%C3%A9ans"},
+        {QStringLiteral("/d\u00e9j\u00e0%20vu"), "/d%C3%A9j%C3%A0%20vu"},
+        {QStringLiteral("/100%?a=1&b=2"), "/100%25?a=1&b=2"},
+        {QStringLiteral("/rss.xml?a={b}|c"), "/rss.xml?a=%7Bb%7D%7Cc"},
+    };
+    HttpClient client;
+    for (const Case& test : cases)
+        EXPECT_EQ(client.Get(server.Url(test.typed.toStdString())), test.sent) << test.typed.toStdString();
+    EXPECT_EQ(client.Get(QStringLiteral("  ") + server.Url("/padded") + QStringLiteral(" ")), "/padded");
 }
 
 }  // namespace
