@@ -12,12 +12,13 @@
 
 namespace {
 
-// Shortens the limit that ends a transfer which no longer progresses, so that a bench of a
-// server that trickles stays short.
-void ShortenTransferLimit(int seconds) {
-    TransferLimits limits = HttpClient::DefaultLimits();
+// Shortens the limits that end a transfer which no longer progresses or takes too long, so
+// that a bench of a server that trickles stays short.
+void ShortenTransferLimit(HttpClient& client, int seconds) {
+    TransferLimits limits = client.Limits();
     limits.StallTimeoutSeconds = seconds;
-    HttpClient::SetDefaultLimits(limits);
+    limits.TotalTimeoutMilliseconds = seconds * 1000;
+    client.SetLimits(limits);
 }
 
 }  // namespace
@@ -28,9 +29,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <data folder/> [feed type] [transfer limit seconds]\n", argv[0]);
         return 2;
     }
-    if (argc > 3)
-        ShortenTransferLimit(QString::fromLocal8Bit(argv[3]).toInt());
     TAnalyseRSS analyser(QString::fromLocal8Bit(argv[1]));
+    if (argc > 3)
+        ShortenTransferLimit(*analyser.HttpClient, QString::fromLocal8Bit(argv[3]).toInt());
     analyser.ClearNotifications();
     analyser.FeedType = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2;
     analyser.FeedID = -1;
