@@ -23,6 +23,7 @@
 #include "ScreenGrabber.h"
 #include "TDataModule.h"
 #include "TFormNotif.h"
+#include "InstallerSigner.h"
 #include "UpdateCheck.h"
 #include "XvfbSession.h"
 
@@ -278,12 +279,17 @@ private:
 // The pop-up window showing the update notice for the installer at the path, on the display
 // of the environment, until the process is ended. The running program is taken to be the
 // probe that carries version 2.5.0.118, so that the installer (a copy of the notifier,
-// version 6.3.0.0) is newer.
+// version 6.3.0.0) is newer. The installer is signed with a key of the moment that the
+// pop-up trusts, as a packager's signature would be.
 int ShowUpdateNotice(int argc, char** argv) {
     QApplication application(argc, argv);
+    const QString installer = QString::fromLocal8Bit(argv[2]);
+    const InstallerSigner signer;
+    signer.SignFile(installer);
     TFormNotif form;
     form.SetExecutablePath(QStringLiteral(CORVANELLE_VERSION_PROBE));
-    form.AddNotification(UpdateCheck::MakeNotice(QString::fromLocal8Bit(argv[2])));
+    form.SetInstallerPublicKey(signer.PublicKey());
+    form.AddNotification(UpdateCheck::MakeNotice(installer));
     form.ShowNext();
     return application.exec();
 }
