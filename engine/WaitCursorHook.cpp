@@ -1,17 +1,23 @@
 #include "WaitCursorHook.h"
 
-#include <atomic>
+#include "ReplaceableHook.h"
 
 namespace {
 
-std::atomic<WaitCursorHook*> installedHook{nullptr};
+ReplaceableHook<void(bool)>& waitCursor = *new ReplaceableHook<void(bool)>;
 
 }  // namespace
 
-void SetWaitCursorHook(WaitCursorHook* hook) {
-    installedHook = hook;
+WaitCursorFunction SetWaitCursor(WaitCursorFunction function) {
+    return waitCursor.Replace(std::move(function));
 }
 
-WaitCursorHook* CurrentWaitCursorHook() {
-    return installedHook;
+WaitCursorScope::WaitCursorScope(bool wanted) : shown(wanted ? waitCursor.Installed() : WaitCursorFunction()) {
+    if (shown)
+        shown(true);
+}
+
+WaitCursorScope::~WaitCursorScope() {
+    if (shown)
+        shown(false);
 }

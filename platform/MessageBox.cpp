@@ -1,30 +1,22 @@
 #include "MessageBox.h"
 
-#include <QDebug>
+#include "ReplaceableHook.h"
 
-#include <mutex>
+#include <QDebug>
 
 namespace {
 
-std::mutex sinkMutex;
-MessageSink currentSink;
+ReplaceableHook<void(const QString&)>& sink = *new ReplaceableHook<void(const QString&)>;
 
 }  // namespace
 
 void ShowMessage(const QString& text) {
-    MessageSink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = currentSink;
-    }
-    if (sink)
-        sink(text);
+    if (const MessageSink installed = sink.Installed())
+        installed(text);
     else
         qWarning().noquote() << text;
 }
 
-MessageSink SetMessageSink(MessageSink sink) {
-    std::lock_guard lock(sinkMutex);
-    std::swap(currentSink, sink);
-    return sink;
+MessageSink SetMessageSink(MessageSink replacement) {
+    return sink.Replace(std::move(replacement));
 }

@@ -1,10 +1,12 @@
 #include "UrlOpener.h"
 
+#include "ReplaceableHook.h"
+
 #include <QDesktopServices>
 
 namespace {
 
-UrlOpenerFunction currentOpener;
+ReplaceableHook<bool(const QUrl&)>& opener = *new ReplaceableHook<bool(const QUrl&)>;
 
 }  // namespace
 
@@ -18,12 +20,11 @@ bool OpenWebAddress(const QString& address) {
     if (!IsWebAddress(address))
         return false;
     const QUrl url(address.trimmed());
-    if (currentOpener)
-        return currentOpener(url);
+    if (const UrlOpenerFunction installed = opener.Installed())
+        return installed(url);
     return QDesktopServices::openUrl(url);
 }
 
-UrlOpenerFunction SetUrlOpener(UrlOpenerFunction opener) {
-    std::swap(currentOpener, opener);
-    return opener;
+UrlOpenerFunction SetUrlOpener(UrlOpenerFunction replacement) {
+    return opener.Replace(std::move(replacement));
 }

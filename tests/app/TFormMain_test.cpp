@@ -1,7 +1,7 @@
 #include "MainWindowStartPolls.h"
-#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TDataModule.h"
 #include "TFormMain.h"
 #include "TFormNotif.h"
@@ -35,9 +35,9 @@ protected:
     // The polls and the update check that the start begins end before the test goes on
     // (each end handler switches its timer on again): no worker outlives the window.
     void MakeForm() {
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
         FormMain = form.get();
-        WaitForStartPolls(*form);
+        ASSERT_TRUE(WaitForStartPolls(*form));
         ASSERT_NE(FormNotif, nullptr);
     }
     void TearDown() override {

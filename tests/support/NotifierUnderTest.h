@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EventLoopWait.h"
+#include "MainWindowStartPolls.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TDataModule.h"
 #include "TFormMain.h"
 #include "TemporaryXdgHome.h"
@@ -31,7 +32,7 @@ public:
         if (beforeStart) {
             beforeStart(*this);
         }
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
         FormMain = form.get();
     }
 
@@ -63,15 +64,8 @@ public:
         return xdg.Path() + QStringLiteral("/config/autostart/Notifications de Corvanelle.desktop");
     }
 
-    // The polls of both feed groups and the update check that the start began have ended
-    // (each one's end handler switched its timer on again). The built-in feeds' hosts do not
-    // exist, and their lookup may take long on a busy resolver.
-    bool WaitForStartPolls() {
-        return ProcessEventsUntil([this] {
-            return form->TimerCorvanelle->isActive() && form->TimerAutresFlux->isActive() &&
-                   form->TimerUpdate->isActive();
-        }, 90000);
-    }
+    // The polls of both feed groups and the update check that the start began have ended.
+    bool WaitForStartPolls() { return ::WaitForStartPolls(*form); }
 
 private:
     // The application first: it points the user folders at its own place once, and the
