@@ -18,7 +18,7 @@
 // The notifier's main window on fresh user folders, for the tests of its handlers (widget
 // tests only: it includes the window's header). The store file may be made, with feeds of the
 // user's, before the window starts; the window is deleted only once the polls that its
-// start-up began have ended, so that no worker outlives the temporary folders.
+// start-up began, and every other worker, have ended, so that none outlives the temporary folders.
 class NotifierUnderTest {
 public:
     using FeedList = std::vector<std::pair<QString, QString>>;  // name, address
@@ -38,6 +38,7 @@ public:
 
     ~NotifierUnderTest() {
         WaitForStartPolls();
+        ProcessEventsUntil([] { return TThread::RunningCount() == 0; });
         form.reset();
         FormMain = nullptr;
     }
