@@ -6,10 +6,14 @@
 #include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "ProcessStarter.h"
 #include "RecordingInstaller.h"
 #include "RefusingAddresses.h"
+#include "ReplaceableHook.h"
+#include "TFormNotif.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QToolButton>
 
@@ -106,6 +110,26 @@ TEST_F(TFormMainUpdateTest, TheButtonWithoutAnInstallerSaysSoHidesAndTheNotifier
     EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo")}));
     EXPECT_TRUE(form->BtUpdate->isHidden());
     EXPECT_FALSE(form->IsQuitting());
+}
+
+TEST_F(TFormMainUpdateTest, TheInstallerButtonOfThePopupQuitsTheNotifierAndStartsTheLauncher) {
+    version = QByteArrayLiteral("7.0.0.0\n");
+    RunCheck();
+    // The stand-in installer has no version block: the pop-up offers it as newer.
+    ASSERT_EQ(FormNotif->GetCount(), 1);
+    FormNotif->SetInstallerPublicKey(signer.PublicKey());
+    QList<QStringList> started;
+    const ScopedReplacement starter(SetProcessStarter, [&](const QString& program, const QStringList& arguments) {
+        started << (QStringList{program} + arguments);
+        return true;
+    });
+    FormNotif->ShowNext();
+    ASSERT_EQ(FormNotif->BtGoTo->text(), QStringLiteral("Installer"));
+    FormNotif->BtGoTo->click();
+    EXPECT_TRUE(form->IsQuitting());
+    const QString notifier = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(started, QList<QStringList>{(QStringList{QFileInfo(notifier).absolutePath() + QStringLiteral("/majoreur"),
+                                                       notifier, InstallerPath()})});
 }
 
 }  // namespace

@@ -202,7 +202,7 @@ TEST_F(TFormMainTest, SettingsButtonOfThePopupShowsTheNotificationsPage) {
     FormNotif->AddNotification(Notification(1));
     FormNotif->show();
     form->PageControl->setCurrentWidget(form->TSParam);
-    form->NotifSettingsClick();
+    FormNotif->BtSettings->click();
     EXPECT_FALSE(FormNotif->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);
