@@ -1,16 +1,12 @@
 #include "BuiltInFeeds.h"
 
-#include <mutex>
-#include <utility>
+#include "ReplaceableHook.h"
 
 namespace {
 
-std::mutex addressesMutex;
-
-BuiltInFeedAddresses& Addresses() {
-    // Made once and never destroyed: a poll still running while the process ends may read it.
-    static auto* addresses = new BuiltInFeedAddresses(BuiltInFeedAddresses::BuildSettings());
-    return *addresses;
+Replaceable<BuiltInFeedAddresses>& Addresses() {
+    static auto& addresses = *new Replaceable<BuiltInFeedAddresses>(BuiltInFeedAddresses::BuildSettings());
+    return addresses;
 }
 
 }  // namespace
@@ -19,18 +15,14 @@ BuiltInFeedAddresses BuiltInFeedAddresses::BuildSettings() {
     return {QStringLiteral(CORVANELLE_FEED_URL_NEWS), QStringLiteral(CORVANELLE_FEED_URL_LIGNEES)};
 }
 
-BuiltInFeedAddresses SetBuiltInFeedAddresses(BuiltInFeedAddresses addresses) {
-    std::lock_guard lock(addressesMutex);
-    std::swap(Addresses(), addresses);
-    return addresses;
+BuiltInFeedAddresses SetBuiltInFeedAddresses(BuiltInFeedAddresses replacement) {
+    return Addresses().Replace(std::move(replacement));
 }
 
 QString BuiltInFeedURLNews() {
-    std::lock_guard lock(addressesMutex);
-    return Addresses().News;
+    return Addresses().Current().News;
 }
 
 QString BuiltInFeedURLLignees() {
-    std::lock_guard lock(addressesMutex);
-    return Addresses().Lignees;
+    return Addresses().Current().Lignees;
 }

@@ -4,15 +4,18 @@
 
 namespace {
 
-ReplaceableHook<void(bool)>& waitCursor = *new ReplaceableHook<void(bool)>;
+ReplaceableHook<void(bool)>& WaitCursor() {
+    static auto& waitCursor = *new ReplaceableHook<void(bool)>;
+    return waitCursor;
+}
 
 }  // namespace
 
 WaitCursorFunction SetWaitCursor(WaitCursorFunction function) {
-    return waitCursor.Replace(std::move(function));
+    return WaitCursor().Replace(std::move(function));
 }
 
-WaitCursorScope::WaitCursorScope(bool wanted) : shown(wanted ? waitCursor.Installed() : WaitCursorFunction()) {
+WaitCursorScope::WaitCursorScope(bool wanted) : shown(wanted ? WaitCursor().Current() : WaitCursorFunction()) {
     if (shown)
         shown(true);
 }

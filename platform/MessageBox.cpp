@@ -6,17 +6,20 @@
 
 namespace {
 
-ReplaceableHook<void(const QString&)>& sink = *new ReplaceableHook<void(const QString&)>;
+ReplaceableHook<void(const QString&)>& Sink() {
+    static auto& sink = *new ReplaceableHook<void(const QString&)>;
+    return sink;
+}
 
 }  // namespace
 
 void ShowMessage(const QString& text) {
-    if (const MessageSink installed = sink.Installed())
+    if (const MessageSink installed = Sink().Current())
         installed(text);
     else
         qWarning().noquote() << text;
 }
 
 MessageSink SetMessageSink(MessageSink replacement) {
-    return sink.Replace(std::move(replacement));
+    return Sink().Replace(std::move(replacement));
 }

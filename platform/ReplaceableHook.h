@@ -5,37 +5,42 @@
 #include <type_traits>
 #include <utility>
 
-// One process-wide service with an effect outside the process (a message box, the browser,
-// another program, the screen's cursor) that the program installs at start and a test
-// replaces. Every hook has the same shape: a std::function that Set...() replaces, returning
-// the previous one; an empty function means the hook's own default. Reading and replacing are
-// safe from any thread. Each hook's storage is made once and never destroyed, so that a
-// worker still running while the process ends can still reach it:
-//     ReplaceableHook<void(const QString&)>& sink = *new ReplaceableHook<void(const QString&)>;
-template <typename Signature>
-class ReplaceableHook {
+// A process-wide value that the program sets at start and a test replaces: the services with
+// an effect outside the process (a message box, the browser, another program, the screen's
+// cursor), each a std::function whose empty value means the service's own default, and the
+// addresses of the built-in feeds. Every one has the same shape: a setter "Value Set...(Value)"
+// that installs a value and returns the previous one. Reading and replacing are safe from any
+// thread. Each one's storage is made on first use and never destroyed, so that a worker still
+// running while the process ends can still reach it:
+//     ReplaceableHook<void(const QString&)>& Sink() {
+//         static auto& sink = *new ReplaceableHook<void(const QString&)>;
+//         return sink;
+//     }
+template <typename Value>
+class Replaceable {
 public:
-    using Function = std::function<Signature>;
+    explicit Replaceable(Value initial = Value()) : value(std::move(initial)) {}
 
-    Function Replace(Function function) {
+    Value Replace(Value replacement) {
         std::lock_guard lock(mutex);
-        std::swap(installed, function);
-        return function;
+        std::swap(value, replacement);
+        return replacement;
     }
 
-    // The installed function; empty when the default applies.
-    Function Installed() const {
+    Value Current() const {
         std::lock_guard lock(mutex);
-        return installed;
+        return value;
     }
 
 private:
     mutable std::mutex mutex;
-    Function installed;
+    Value value;
 };
 
-// Installs a replacement while it lives and then puts the previous one back. For any setter
-// of the shape "Value Set...(Value)" that returns what it replaced.
+template <typename Signature>
+using ReplaceableHook = Replaceable<std::function<Signature>>;
+
+// Installs a replacement while it lives and then puts the previous value back.
 //     const ScopedReplacement opener(SetUrlOpener, [&](const QUrl& url) { opened << url; return true; });
 template <typename Value>
 class [[nodiscard]] ScopedReplacement {

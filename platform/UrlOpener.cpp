@@ -6,7 +6,10 @@
 
 namespace {
 
-ReplaceableHook<bool(const QUrl&)>& opener = *new ReplaceableHook<bool(const QUrl&)>;
+ReplaceableHook<bool(const QUrl&)>& Opener() {
+    static auto& opener = *new ReplaceableHook<bool(const QUrl&)>;
+    return opener;
+}
 
 }  // namespace
 
@@ -20,11 +23,11 @@ bool OpenWebAddress(const QString& address) {
     if (!IsWebAddress(address))
         return false;
     const QUrl url(address.trimmed());
-    if (const UrlOpenerFunction installed = opener.Installed())
+    if (const UrlOpenerFunction installed = Opener().Current())
         return installed(url);
     return QDesktopServices::openUrl(url);
 }
 
 UrlOpenerFunction SetUrlOpener(UrlOpenerFunction replacement) {
-    return opener.Replace(std::move(replacement));
+    return Opener().Replace(std::move(replacement));
 }
