@@ -1,31 +1,26 @@
 #include "MainThreadWaitCursor.h"
 
+#include "WaitCursorHook.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMetaObject>
 
-namespace {
-
-template <typename Change>
-void OnMainThread(Change change) {
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, change, Qt::QueuedConnection);
-}
-
-}  // namespace
-
-void MainThreadWaitCursor::ShowWaitCursor() {
-    OnMainThread([] { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); });
-}
-
-void MainThreadWaitCursor::RestoreCursor() {
-    OnMainThread([] {
-        if (QGuiApplication::overrideCursor())
-            QGuiApplication::restoreOverrideCursor();
-    });
+void ShowWaitCursorOnMainThread(bool waiting) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    QMetaObject::invokeMethod(
+        application,
+        [waiting] {
+            if (waiting)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            else if (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+        },
+        Qt::QueuedConnection);
 }
 
 void InstallMainThreadWaitCursor() {
-    static MainThreadWaitCursor hook;
-    SetWaitCursorHook(&hook);
+    SetWaitCursor(ShowWaitCursorOnMainThread);
 }

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "WaitCursorHook.h"
+// Shows the hourglass (waiting) or puts the cursor back. Requests run on worker threads and
+// the cursor belongs to the main thread, so both changes are queued to the main thread's loop.
+void ShowWaitCursorOnMainThread(bool waiting);
 
-// Shows the hourglass for requests that ask for it. Requests run on worker threads and the
-// cursor belongs to the main thread, so both changes are queued to the main thread's loop.
-class MainThreadWaitCursor : public WaitCursorHook {
-public:
-    void ShowWaitCursor() override;
-    void RestoreCursor() override;
-};
-
-// Installs one hook for the rest of the process (it is never removed: workers still running at
-// exit are not waited for).
+// Installs ShowWaitCursorOnMainThread as the requests' wait cursor for the rest of the process.
 void InstallMainThreadWaitCursor();

@@ -31,7 +31,7 @@ bool IsShowMsgDebug(const QStringList& arguments) {
     return arguments.size() > 1 && arguments.at(1) == QLatin1String("ShowMsgDebug");
 }
 
-TFormMain::TFormMain(QWidget* owner) : QWidget(owner, Qt::Tool) {
+TFormMain::TFormMain(QWidget* owner, UpdateSource updates) : QWidget(owner, Qt::Tool), updateSource(std::move(updates)) {
     CreateComponents();
     if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
         application->SetExceptionHandler(

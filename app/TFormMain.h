@@ -39,7 +39,8 @@ class TFormMain : public QWidget {
     Q_OBJECT
 public:
     // Builds the components, then runs FormCreate; its failure goes to the exception event.
-    explicit TFormMain(QWidget* owner = nullptr);
+    // The update checks, the start's own included, look where updates says.
+    explicit TFormMain(QWidget* owner = nullptr, UpdateSource updates = UpdateSource());
     ~TFormMain() override;
 
     // Components, named as in the window's design. Qt's parent tree owns them.
@@ -120,7 +121,7 @@ public:
     void TimerUpdateTimer();
     void ThreadUpdateTerminate();
     void BtUpdateClick();
-    // Where the next update checks look and what they trust (the built-in values until set).
+    // Where the next update checks look and what they trust (those given at construction until set).
     void SetUpdateSource(UpdateSource source);
 
     bool IsQuitting() const { return Quitting; }

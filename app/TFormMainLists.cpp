@@ -67,5 +67,7 @@ void TFormMain::AdvSmoothListBoxItemItemClick(int index) {
 }
 
 void TFormMain::NotifRead() {
-    DataModuleBDD->SetNotificationRead(FormNotif->GetTag());
+    // Without a pop-up (a start-up that stopped early) nothing is on display.
+    if (FormNotif)
+        DataModuleBDD->SetNotificationRead(FormNotif->GetTag());
 }

@@ -71,8 +71,9 @@ void TFormMain::ThreadGetFeedTerminate(TThread* sender) {
     TimerRearm rearm(thread->FeedType == 2 ? TimerAutresFlux : thread->FeedType == 1 ? TimerCorvanelle : nullptr);
     if (TAnalyseRSS* analyser = thread->Analyser.get()) {
         // In the order in which the feeds were polled; the pop-up owns each record from here.
+        // A start-up that stopped before making the pop-up leaves nobody to take them.
         for (std::unique_ptr<TInfoNotification>& record : analyser->TakeNotifications()) {
-            if (record) {
+            if (record && FormNotif) {
                 FormNotif->AddNotification(std::move(record));
             }
         }
@@ -81,7 +82,7 @@ void TFormMain::ThreadGetFeedTerminate(TThread* sender) {
             RefreshNotifList(analyser->FeedID);
         }
     }
-    if (!isVisible() && !FormNotif->isVisible()) {
+    if (FormNotif && !isVisible() && !FormNotif->isVisible()) {
         FormNotif->ShowNext();
     }
 }

@@ -28,24 +28,6 @@ QByteArray Attempt(HttpClient& client, const QString& url, const MultipartFormDa
     return client.Get(url);
 }
 
-// Shows the hourglass for the life of the object when asked, through the installed hook.
-class WaitCursorScope {
-public:
-    explicit WaitCursorScope(bool wanted) : hook(wanted ? CurrentWaitCursorHook() : nullptr) {
-        if (hook != nullptr)
-            hook->ShowWaitCursor();
-    }
-    ~WaitCursorScope() {
-        if (hook != nullptr)
-            hook->RestoreCursor();
-    }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-
-private:
-    WaitCursorHook* hook;
-};
-
 }  // namespace
 
 bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData,

@@ -12,14 +12,6 @@
 
 TDataModuleBDD* DataModuleBDD = nullptr;
 
-QString BuiltInFeedURLNews() {
-    return QStringLiteral(CORVANELLE_FEED_URL_NEWS);
-}
-
-QString BuiltInFeedURLLignees() {
-    return QStringLiteral(CORVANELLE_FEED_URL_LIGNEES);
-}
-
 namespace {
 
 // Session names of the live store objects of the process: two store objects never share one.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "BuiltInFeeds.h"
 #include "TInfoNotification.h"
 
 class QObject;
@@ -122,7 +123,3 @@ private:
 // The main window's store object; the main window's lists and settings reach the store
 // through it. No other code uses it.
 extern TDataModuleBDD* DataModuleBDD;
-
-// Addresses of the two built-in feeds, in the order in which they are added.
-QString BuiltInFeedURLNews();
-QString BuiltInFeedURLLignees();

@@ -38,7 +38,8 @@ public:
     TDateTime GetDatePub() const { return DatePub; }
     void SetDomain(QString value) { Domain = std::move(value); }
     QString GetDomain() const { return Domain; }
-    // Number of the stored item; -2 for the update notice. Left unset by the constructor.
+    // Number of the stored item; -2 for the update notice. Left unset by the constructor: 0,
+    // which names no stored item, nor the update notice, nor the pop-up's "nothing on display".
     void SetID(int value) { ID = value; }
     int GetID() const { return ID; }
 

@@ -1,17 +1,26 @@
 #include "WaitCursorHook.h"
 
-#include <atomic>
+#include "ReplaceableHook.h"
 
 namespace {
 
-std::atomic<WaitCursorHook*> installedHook{nullptr};
+ReplaceableHook<void(bool)>& WaitCursor() {
+    static auto& waitCursor = *new ReplaceableHook<void(bool)>;
+    return waitCursor;
+}
 
 }  // namespace
 
-void SetWaitCursorHook(WaitCursorHook* hook) {
-    installedHook = hook;
+WaitCursorFunction SetWaitCursor(WaitCursorFunction function) {
+    return WaitCursor().Replace(std::move(function));
 }
 
-WaitCursorHook* CurrentWaitCursorHook() {
-    return installedHook;
+WaitCursorScope::WaitCursorScope(bool wanted) : shown(wanted ? WaitCursor().Current() : WaitCursorFunction()) {
+    if (shown)
+        shown(true);
+}
+
+WaitCursorScope::~WaitCursorScope() {
+    if (shown)
+        shown(false);
 }

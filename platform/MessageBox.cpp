@@ -1,30 +1,25 @@
 #include "MessageBox.h"
 
-#include <QDebug>
+#include "ReplaceableHook.h"
 
-#include <mutex>
+#include <QDebug>
 
 namespace {
 
-std::mutex sinkMutex;
-MessageSink currentSink;
+ReplaceableHook<void(const QString&)>& Sink() {
+    static auto& sink = *new ReplaceableHook<void(const QString&)>;
+    return sink;
+}
 
 }  // namespace
 
 void ShowMessage(const QString& text) {
-    MessageSink sink;
-    {
-        std::lock_guard lock(sinkMutex);
-        sink = currentSink;
-    }
-    if (sink)
-        sink(text);
+    if (const MessageSink installed = Sink().Current())
+        installed(text);
     else
         qWarning().noquote() << text;
 }
 
-MessageSink SetMessageSink(MessageSink sink) {
-    std::lock_guard lock(sinkMutex);
-    std::swap(currentSink, sink);
-    return sink;
+MessageSink SetMessageSink(MessageSink replacement) {
+    return Sink().Replace(std::move(replacement));
 }

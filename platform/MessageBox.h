@@ -11,5 +11,6 @@ using MessageSink = std::function<void(const QString& text)>;
 
 void ShowMessage(const QString& text);
 
-// Replaces the sink for the whole process and returns the previous one.
+// Replaces the sink for the whole process and returns the previous one. An empty function
+// restores the default (standard error). Tests use ScopedReplacement (ReplaceableHook.h).
 MessageSink SetMessageSink(MessageSink sink);

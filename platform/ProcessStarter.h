@@ -13,5 +13,5 @@ using ProcessStarterFunction = std::function<bool(const QString& program, const 
 bool StartDetachedProcess(const QString& program, const QStringList& arguments);
 
 // Replaces the starter (by default QProcess::startDetached) and returns the previous one.
-// An empty function restores the default.
+// An empty function restores the default. Tests use ScopedReplacement (ReplaceableHook.h).
 ProcessStarterFunction SetProcessStarter(ProcessStarterFunction starter);

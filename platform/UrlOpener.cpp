@@ -1,10 +1,15 @@
 #include "UrlOpener.h"
 
+#include "ReplaceableHook.h"
+
 #include <QDesktopServices>
 
 namespace {
 
-UrlOpenerFunction currentOpener;
+ReplaceableHook<bool(const QUrl&)>& Opener() {
+    static auto& opener = *new ReplaceableHook<bool(const QUrl&)>;
+    return opener;
+}
 
 }  // namespace
 
@@ -18,12 +23,11 @@ bool OpenWebAddress(const QString& address) {
     if (!IsWebAddress(address))
         return false;
     const QUrl url(address.trimmed());
-    if (currentOpener)
-        return currentOpener(url);
+    if (const UrlOpenerFunction installed = Opener().Current())
+        return installed(url);
     return QDesktopServices::openUrl(url);
 }
 
-UrlOpenerFunction SetUrlOpener(UrlOpenerFunction opener) {
-    std::swap(currentOpener, opener);
-    return opener;
+UrlOpenerFunction SetUrlOpener(UrlOpenerFunction replacement) {
+    return Opener().Replace(std::move(replacement));
 }

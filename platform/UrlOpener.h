@@ -17,5 +17,5 @@ bool IsWebAddress(const QString& address);
 bool OpenWebAddress(const QString& address);
 
 // Replaces the opener (by default QDesktopServices::openUrl) and returns the previous one.
-// An empty function restores the default.
+// An empty function restores the default. Tests use ScopedReplacement (ReplaceableHook.h).
 UrlOpenerFunction SetUrlOpener(UrlOpenerFunction opener);

@@ -12,16 +12,14 @@ TEST(MainThreadWaitCursor, WorkerRequestsChangeTheCursorOnTheMainThreadOnly) {
     char name[] = "test";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    MainThreadWaitCursor hook;
-
-    std::thread worker([&hook] { hook.ShowWaitCursor(); });
+    std::thread worker([] { ShowWaitCursorOnMainThread(true); });
     worker.join();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // queued, not changed by the worker
     QCoreApplication::processEvents();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
-    std::thread restorer([&hook] { hook.RestoreCursor(); });
+    std::thread restorer([] { ShowWaitCursorOnMainThread(false); });
     restorer.join();
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);

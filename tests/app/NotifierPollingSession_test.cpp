@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -74,8 +73,12 @@ public:
                                       QStringLiteral("^Notifications de Corvanelle v 6.3")});
             return !windows.isEmpty();
         }));
-        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), windows.first()});
-        QThread::msleep(300);
+        // The keys go to the window that has the input focus: wait until it is this one.
+        Xdotool({QStringLiteral("windowfocus"), windows.first()});
+        ASSERT_TRUE(XvfbSession::WaitFor([&] {
+            return session.Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")}).trimmed() ==
+                   windows.first();
+        }));
         Xdotool({QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab")});
         Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), name});
         Xdotool({QStringLiteral("key"), QStringLiteral("Tab")});

@@ -1,6 +1,7 @@
 #include "DateTimeText.h"
 #include "FeedSite.h"
 #include "NotifierUnderTest.h"
+#include "ReplaceableHook.h"
 #include "TFormNotif.h"
 #include "TNotificationItemDelegate.h"
 #include "UrlOpener.h"
@@ -29,12 +30,7 @@ protected:
                                         {QStringLiteral("Beaucoup"), site.Url("beaucoup")}});
         EXPECT_TRUE(notifier->WaitForStartPolls());
         Form().show();
-        previousOpener = SetUrlOpener([this](const QUrl& address) {
-            opened << address.toString();
-            return true;
-        });
     }
-    ~NotificationListTest() override { SetUrlOpener(previousOpener); }
 
     TFormMain& Form() { return notifier->Form(); }
     QListWidget& List() { return *Form().AdvSmoothListBoxItem; }
@@ -60,7 +56,10 @@ protected:
     FeedSite site;
     std::unique_ptr<NotifierUnderTest> notifier;
     QStringList opened;
-    UrlOpenerFunction previousOpener;
+    const ScopedReplacement<UrlOpenerFunction> opener{SetUrlOpener, [this](const QUrl& address) {
+                                                          opened << address.toString();
+                                                          return true;
+                                                      }};
 };
 
 TEST_F(NotificationListTest, SelectorListsEveryFeedInAscendingIdWithTheFirstSelected) {

@@ -199,10 +199,12 @@ TEST(FeedPolling, RefreshPollsTheSelectedFeedAtOnceWithoutTouchingTheTimers) {
     EXPECT_FALSE(form.TimerCorvanelle->isActive());
     EXPECT_TRUE(form.TimerAutresFlux->isActive());
 
-    // Nothing selected: nothing is polled.
+    // Nothing selected: nothing is polled. A poll started here would have downloaded by the
+    // time no worker runs any more.
+    ASSERT_TRUE(ProcessEventsUntil([] { return TThread::RunningCount() == 0; }));
     form.ComboxFeed->setCurrentIndex(-1);
     form.BtRefreshClick();
-    ProcessEventsUntil([] { return false; }, 300);
+    ASSERT_TRUE(ProcessEventsUntil([] { return TThread::RunningCount() == 0; }));
     EXPECT_EQ(site.Downloads("un"), 2);
     form.TimerCorvanelle->start();
     form.hide();

@@ -153,7 +153,7 @@ TEST_F(FeedSettingsTest, FeedWithABuiltInAddressGetsNoDeleteImageAndAStoredAddre
     EXPECT_EQ(StoredFeedCount(), 5);
     EXPECT_FALSE(FeedList().item(3)->data(FeedItemRole::DeleteImage).toBool());
     EXPECT_TRUE(FeedList().item(4)->data(FeedItemRole::DeleteImage).toBool());
-    ProcessEventsUntil([&] { return site.Downloads("un") == 2; });
+    EXPECT_TRUE(ProcessEventsUntil([&] { return site.Downloads("un") == 2; }));
 }
 
 TEST_F(FeedSettingsTest, DeleteAsksFirstAndOnlyYesRemovesTheFeedAndItsItems) {

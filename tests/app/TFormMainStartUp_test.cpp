@@ -1,14 +1,20 @@
 #include "FeedSite.h"
 #include "FileContent.h"
 #include "NotifierUnderTest.h"
+#include "SqliteConnection.h"
 #include "TFormNotif.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QListWidget>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +90,38 @@ TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
     for (const QString& name : kept)
         EXPECT_TRUE(QFile::exists(notifier.DataFolder() + name)) << name.toStdString();
     EXPECT_TRUE(notifier.WaitForStartPolls());
+}
+
+// A store whose feed table lacks the feeds' names: the start-up sequence stops at the feed
+// selector, after the first polls began and before the pop-up window was made.
+void DropFeedNames(const NotifierUnderTest& notifier) {
+    notifier.AddFeeds(2, {});
+    SqliteConnection(notifier.DataFolder() + QStringLiteral("BDD.adb"), false)
+        .Execute("ALTER TABLE TableURL DROP COLUMN Name");
+}
+
+// In a process of its own: a crash there fails the test instead of ending the test program.
+TEST(StartUpDeathTest, AWindowWhoseStartStoppedBeforeThePopupGoesOnAsWithAnEmptyHiddenPopup) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            FeedSite site;
+            site.SetFeed("un", Rss2Document(site.Url("un"), SampleItems(QStringLiteral("Un"), 2, newest)));
+            NotifierUnderTest notifier({{QStringLiteral("Un"), site.Url("un")}}, DropFeedNames);
+            TFormMain& form = notifier.Form();
+            EXPECT_EQ(FormNotif, nullptr);
+            // The end handlers of the start's polls (one with a new item) and check run.
+            EXPECT_TRUE(notifier.WaitForStartPolls());
+            EXPECT_EQ(site.Downloads("un"), 1);
+            form.NotifRead();
+            form.PageControl->setCurrentWidget(form.TSParam);
+            form.TrayIconClick();
+            EXPECT_TRUE(form.isVisible());
+            EXPECT_EQ(form.PageControl->currentWidget(), form.TSNotif);
+            std::fflush(nullptr);
+            _exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

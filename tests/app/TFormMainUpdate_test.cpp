@@ -3,32 +3,39 @@
 #include "FileContent.h"
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
+#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "ProcessStarter.h"
 #include "RecordingInstaller.h"
+#include "RefusingAddresses.h"
+#include "ReplaceableHook.h"
+#include "TFormNotif.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 // The main window's update road against an update server on 127.0.0.1 that publishes the
 // given version and a signed recording installer. This test program carries the notifier's
-// version block (6.3.0.0).
+// version block (6.3.0.0). The start's own check goes elsewhere and has ended before a test
+// runs its check, so that only the test's check can end the wait.
 class TFormMainUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
         NotifierTestApplication();
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
         FormMain = form.get();
+        ASSERT_TRUE(WaitForStartPolls(*form));
         server.Server().Get(R"(/pub/Notifications/Corvanelle/(update\.dat|update\.exe|update\.exe\.sig))",
                             [this](const httplib::Request& request, httplib::Response& response) {
                                 const std::string file = request.matches[1];
@@ -52,13 +59,15 @@ protected:
         FormMain = nullptr;
     }
 
-    // Runs one check from the timer's handler until the end handler has shown its result.
-    void RunCheck(const std::function<bool()>& ended) {
+    // Runs one check from the timer's handler until its end handler has shown the result: the
+    // timer on again or the button shown. The server must have been asked for the version.
+    void RunCheck() {
         form->TimerUpdateTimer();
-        const QDeadlineTimer deadline(30000);
-        while (!ended() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(ended());
+        ASSERT_FALSE(form->TimerUpdate->isActive());
+        ASSERT_TRUE(ProcessEventsUntil([this] { return form->TimerUpdate->isActive() || !form->BtUpdate->isHidden(); }));
+        const std::vector<std::string> requests = server.Requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.front(), "GET /pub/Notifications/Corvanelle/update.dat");
     }
 
     QString InstallerPath() const { return form->DataFolder() + QStringLiteral("/update.exe"); }
@@ -71,7 +80,8 @@ protected:
 
 TEST_F(TFormMainUpdateTest, TheSameVersionLeavesTheButtonHiddenAndTheTimerOn) {
     version = QByteArrayLiteral("6.3.0.0\n");
-    RunCheck([this] { return form->TimerUpdate->isActive(); });
+    RunCheck();
+    EXPECT_TRUE(form->TimerUpdate->isActive());
     EXPECT_EQ(form->TimerUpdate->interval(), 86400000);
     EXPECT_TRUE(form->BtUpdate->isHidden());
     EXPECT_FALSE(QFile::exists(InstallerPath()));
@@ -79,7 +89,8 @@ TEST_F(TFormMainUpdateTest, TheSameVersionLeavesTheButtonHiddenAndTheTimerOn) {
 
 TEST_F(TFormMainUpdateTest, ANewerVersionShowsTheButtonThatStartsTheInstallerAndEndsTheNotifier) {
     version = QByteArrayLiteral("7.0.0.0\n");
-    RunCheck([this] { return !form->BtUpdate->isHidden(); });
+    RunCheck();
+    EXPECT_FALSE(form->BtUpdate->isHidden());
     EXPECT_FALSE(form->TimerUpdate->isActive());
 
     MessageRecorder messages;
@@ -99,6 +110,26 @@ TEST_F(TFormMainUpdateTest, TheButtonWithoutAnInstallerSaysSoHidesAndTheNotifier
     EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo")}));
     EXPECT_TRUE(form->BtUpdate->isHidden());
     EXPECT_FALSE(form->IsQuitting());
+}
+
+TEST_F(TFormMainUpdateTest, TheInstallerButtonOfThePopupQuitsTheNotifierAndStartsTheLauncher) {
+    version = QByteArrayLiteral("7.0.0.0\n");
+    RunCheck();
+    // The stand-in installer has no version block: the pop-up offers it as newer.
+    ASSERT_EQ(FormNotif->GetCount(), 1);
+    FormNotif->SetInstallerPublicKey(signer.PublicKey());
+    QList<QStringList> started;
+    const ScopedReplacement starter(SetProcessStarter, [&](const QString& program, const QStringList& arguments) {
+        started << (QStringList{program} + arguments);
+        return true;
+    });
+    FormNotif->ShowNext();
+    ASSERT_EQ(FormNotif->BtGoTo->text(), QStringLiteral("Installer"));
+    FormNotif->BtGoTo->click();
+    EXPECT_TRUE(form->IsQuitting());
+    const QString notifier = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(started, QList<QStringList>{(QStringList{QFileInfo(notifier).absolutePath() + QStringLiteral("/majoreur"),
+                                                       notifier, InstallerPath()})});
 }
 
 }  // namespace

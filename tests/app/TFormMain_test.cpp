@@ -1,7 +1,7 @@
 #include "MainWindowStartPolls.h"
-#include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TDataModule.h"
 #include "TFormMain.h"
 #include "TFormNotif.h"
@@ -37,9 +37,9 @@ protected:
     // The polls and the update check that the start begins end before the test goes on
     // (each end handler switches its timer on again): no worker outlives the window.
     void MakeForm() {
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
         FormMain = form.get();
-        WaitForStartPolls(*form);
+        ASSERT_TRUE(WaitForStartPolls(*form));
         ASSERT_NE(FormNotif, nullptr);
     }
     void TearDown() override {
@@ -119,21 +119,26 @@ TEST_F(TFormMainTest, UpdateButtonIsHiddenInTheTopRightCorner) {
     EXPECT_EQ(form->BtUpdate->geometry(), QRect(346, 10, 92, 25));
 }
 
-TEST_F(TFormMainTest, TimersRunWithTheirPeriods) {
+TEST_F(TFormMainTest, TimersAreOffWhileTheStartsPollsRunAndOnWithTheirPeriodsAfterwards) {
+    // A fresh window, watched from its start: the end handlers run from the event loop only.
+    TearDown();
+    form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
+    FormMain = form.get();
     struct Case {
         QTimer* timer;
         const char* name;
         int interval;
     };
-    for (const Case& entry : {Case{form->TimerCorvanelle, "TimerCorvanelle", 3600000},
-                              Case{form->TimerAutresFlux, "TimerAutresFlux", 900000},
-                              Case{form->TimerUpdate, "TimerUpdate", 86400000}}) {
+    const Case cases[] = {{form->TimerCorvanelle, "TimerCorvanelle", 3600000},
+                          {form->TimerAutresFlux, "TimerAutresFlux", 900000},
+                          {form->TimerUpdate, "TimerUpdate", 86400000}};
+    for (const Case& entry : cases) {
         ASSERT_NE(entry.timer, nullptr) << entry.name;
         EXPECT_EQ(entry.timer->objectName(), QLatin1String(entry.name));
         EXPECT_EQ(entry.timer->interval(), entry.interval) << entry.name;
-        // Each timer is off while the poll or check that the start began runs, and on again at its end.
-        EXPECT_TRUE(ProcessEventsUntil([&] { return entry.timer->isActive(); })) << entry.name;
+        EXPECT_FALSE(entry.timer->isActive()) << entry.name;
     }
+    ASSERT_TRUE(WaitForStartPolls(*form));
 }
 
 TEST_F(TFormMainTest, TrayIconHasItsTooltipAndMenu) {
@@ -219,7 +224,7 @@ TEST_F(TFormMainTest, SettingsButtonOfThePopupShowsTheNotificationsPage) {
     FormNotif->AddNotification(Notification(1));
     FormNotif->show();
     form->PageControl->setCurrentWidget(form->TSParam);
-    form->NotifSettingsClick();
+    FormNotif->BtSettings->click();
     EXPECT_FALSE(FormNotif->isVisible());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(form->PageControl->currentWidget(), form->TSNotif);

@@ -1,6 +1,7 @@
 #include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TFormMain.h"
 #include "ThrowingObject.h"
 
@@ -14,8 +15,8 @@ namespace {
 TEST(ShowMsgDebugMode, UncaughtExceptionsShowTheirMessage) {
     NotifierTestApplication({"ShowMsgDebug"});
     MessageRecorder recorder;
-    TFormMain form;
-    WaitForStartPolls(form);
+    TFormMain form(nullptr, RefusingUpdateSource());
+    ASSERT_TRUE(WaitForStartPolls(form));
     ThrowingObject receiver;
     QEvent event(ThrowingObject::EventType(0));
     QCoreApplication::sendEvent(&receiver, &event);

@@ -1,6 +1,7 @@
 #include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TFormMain.h"
 #include "ThrowingObject.h"
 
@@ -71,8 +72,8 @@ TEST_F(ExceptionRoutingTest, GuardedSignalHandlersRouteTheirExceptions) {
 TEST_F(ExceptionRoutingTest, MainWindowTakesOverTheHandlerAndStaysSilentOutsideDebugMode) {
     MessageRecorder recorder;
     {
-        TFormMain form;
-        WaitForStartPolls(form);
+        TFormMain form(nullptr, RefusingUpdateSource());
+        ASSERT_TRUE(WaitForStartPolls(form));
         ThrowingObject receiver;
         QEvent event(ThrowingObject::EventType(0));
         QCoreApplication::sendEvent(&receiver, &event);

@@ -3,6 +3,7 @@
 #include "LoopbackServer.h"
 #include "MultipartFormData.h"
 #include "OutilHttp.h"
+#include "ReplaceableHook.h"
 #include "WaitCursorHook.h"
 
 #include <QFile>
@@ -26,13 +27,14 @@ std::string Url(const LoopbackServer& server, const std::string& path) {
     return server.Url(path).toStdString();
 }
 
-class RecordingCursor : public WaitCursorHook {
+// Records the hourglass's changes while it lives.
+class RecordingCursor {
 public:
-    RecordingCursor() { SetWaitCursorHook(this); }
-    ~RecordingCursor() override { SetWaitCursorHook(nullptr); }
-    void ShowWaitCursor() override { calls += "show;"; }
-    void RestoreCursor() override { calls += "restore;"; }
     std::string calls;
+
+private:
+    const ScopedReplacement<WaitCursorFunction> installed{SetWaitCursor,
+                                                          [this](bool waiting) { calls += waiting ? "show;" : "restore;"; }};
 };
 
 class HttpRequestTest : public ::testing::Test {

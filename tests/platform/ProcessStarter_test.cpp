@@ -1,5 +1,7 @@
 #include "ProcessStarter.h"
 
+#include "ReplaceableHook.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -26,7 +28,7 @@ TEST(ProcessStarter, ArgumentsReachTheProgramUnchanged) {
 
 TEST(ProcessStarter, ProgramWithoutFolderIsRefused) {
     int calls = 0;
-    const ProcessStarterFunction previous = SetProcessStarter([&calls](const QString&, const QStringList&) {
+    const ScopedReplacement starter(SetProcessStarter, [&calls](const QString&, const QStringList&) {
         ++calls;
         return true;
     });
@@ -34,7 +36,6 @@ TEST(ProcessStarter, ProgramWithoutFolderIsRefused) {
     EXPECT_FALSE(StartDetachedProcess("./majoreur", {}));
     EXPECT_TRUE(StartDetachedProcess("/opt/corvanelle/majoreur", {"x"}));
     EXPECT_EQ(calls, 1);
-    SetProcessStarter(previous);
 }
 
 TEST(ProcessStarter, MissingProgramGivesFalse) {

@@ -1,5 +1,7 @@
 #include "UrlOpener.h"
 
+#include "ReplaceableHook.h"
+
 #include <gtest/gtest.h>
 
 #include <QList>
@@ -27,7 +29,7 @@ TEST(UrlOpener, OnlyWebAddressesAreHandedToTheDesktop) {
         {"", false},
     };
     QList<QUrl> opened;
-    const UrlOpenerFunction previous = SetUrlOpener([&opened](const QUrl& url) {
+    const ScopedReplacement opener(SetUrlOpener, [&opened](const QUrl& url) {
         opened << url;
         return true;
     });
@@ -37,13 +39,11 @@ TEST(UrlOpener, OnlyWebAddressesAreHandedToTheDesktop) {
         EXPECT_EQ(OpenWebAddress(test.address), test.opened) << test.address.toStdString();
         EXPECT_EQ(opened.size(), test.opened ? 1 : 0) << test.address.toStdString();
     }
-    SetUrlOpener(previous);
 }
 
 TEST(UrlOpener, OpenerFailureIsReported) {
-    const UrlOpenerFunction previous = SetUrlOpener([](const QUrl&) { return false; });
+    const ScopedReplacement opener(SetUrlOpener, [](const QUrl&) { return false; });
     EXPECT_FALSE(OpenWebAddress("https://example.org/"));
-    SetUrlOpener(previous);
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 
 #include <QTimer>
 
-#include <gtest/gtest.h>
-
 // Widget tests of the main window only. Waits until the polls and the update check that the
-// window's start began have ended (each end handler switches its timer on again), so that
-// no worker outlives the window under test.
-inline void WaitForStartPolls(TFormMain& form) {
-    ASSERT_TRUE(ProcessEventsUntil([&] {
+// window's start began have ended (each end handler switches its timer on again; nothing else
+// does while they run), so that no worker outlives the window under test. True when they ended.
+inline bool WaitForStartPolls(TFormMain& form) {
+    return ProcessEventsUntil([&] {
         return form.TimerCorvanelle->isActive() && form.TimerAutresFlux->isActive() && form.TimerUpdate->isActive();
-    }));
+    });
 }

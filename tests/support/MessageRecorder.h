@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageBox.h"
+#include "ReplaceableHook.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,15 +11,16 @@
 // Records the texts of the plain message box while it lives, from any thread.
 class MessageRecorder {
 public:
-    MessageRecorder();
-    ~MessageRecorder();
-    MessageRecorder(const MessageRecorder&) = delete;
-    MessageRecorder& operator=(const MessageRecorder&) = delete;
-
-    QStringList Texts() const;
+    QStringList Texts() const {
+        std::lock_guard lock(mutex);
+        return texts;
+    }
 
 private:
     mutable std::mutex mutex;
     QStringList texts;
-    MessageSink previousSink;
+    const ScopedReplacement<MessageSink> sink{SetMessageSink, [this](const QString& text) {
+                                                  std::lock_guard lock(mutex);
+                                                  texts.append(text);
+                                              }};
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RefusingAddresses.h"
 #include "TNotifierApplication.h"
 #include "TThread.h"
 
@@ -28,7 +29,8 @@ public:
 // The one application object of a test program of the notifier, made on first use with the
 // given command-line arguments (after the program's name) and kept until the program ends.
 // Before it is made, HOME and the XDG folders of the process point into a temporary folder,
-// so that the windows under test never touch the real user's files.
+// so that the windows under test never touch the real user's files, and the built-in feeds
+// move to refusing addresses, so that their polls never wait for the resolver.
 inline TNotifierApplication& NotifierTestApplication(std::initializer_list<const char*> arguments = {}) {
     static QTemporaryDir userFolders;
     static std::vector<QByteArray> argumentTexts = [&] {
@@ -38,6 +40,7 @@ inline TNotifierApplication& NotifierTestApplication(std::initializer_list<const
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(variable, QFile::encodeName(folder));
         }
+        SetBuiltInFeedAddresses(RefusingBuiltInFeeds());
         std::vector<QByteArray> texts{QByteArrayLiteral("notifier-test")};
         for (const char* argument : arguments)
             texts.emplace_back(argument);

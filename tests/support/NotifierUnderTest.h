@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EventLoopWait.h"
+#include "MainWindowStartPolls.h"
 #include "NotifierTestApplication.h"
+#include "RefusingAddresses.h"
 #include "TDataModule.h"
 #include "TFormMain.h"
 #include "TemporaryXdgHome.h"
@@ -17,7 +18,7 @@
 // The notifier's main window on fresh user folders, for the tests of its handlers (widget
 // tests only: it includes the window's header). The store file may be made, with feeds of the
 // user's, before the window starts; the window is deleted only once the polls that its
-// start-up began have ended, so that no worker outlives the temporary folders.
+// start-up began, and every other worker, have ended, so that none outlives the temporary folders.
 class NotifierUnderTest {
 public:
     using FeedList = std::vector<std::pair<QString, QString>>;  // name, address
@@ -31,12 +32,13 @@ public:
         if (beforeStart) {
             beforeStart(*this);
         }
-        form = std::make_unique<TFormMain>();
+        form = std::make_unique<TFormMain>(nullptr, RefusingUpdateSource());
         FormMain = form.get();
     }
 
     ~NotifierUnderTest() {
         WaitForStartPolls();
+        ProcessEventsUntil([] { return TThread::RunningCount() == 0; });
         form.reset();
         FormMain = nullptr;
     }
@@ -63,15 +65,8 @@ public:
         return xdg.Path() + QStringLiteral("/config/autostart/Notifications de Corvanelle.desktop");
     }
 
-    // The polls of both feed groups and the update check that the start began have ended
-    // (each one's end handler switched its timer on again). The built-in feeds' hosts do not
-    // exist, and their lookup may take long on a busy resolver.
-    bool WaitForStartPolls() {
-        return ProcessEventsUntil([this] {
-            return form->TimerCorvanelle->isActive() && form->TimerAutresFlux->isActive() &&
-                   form->TimerUpdate->isActive();
-        }, 90000);
-    }
+    // The polls of both feed groups and the update check that the start began have ended.
+    bool WaitForStartPolls() { return ::WaitForStartPolls(*form); }
 
 private:
     // The application first: it points the user folders at its own place once, and the

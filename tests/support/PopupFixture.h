@@ -11,6 +11,7 @@
 #include "InstallerSigner.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
+#include "ReplaceableHook.h"
 #include "TFormNotif.h"
 #include "TemporaryXdgHome.h"
 #include "UpdateCheck.h"
@@ -32,14 +33,6 @@ protected:
         WidgetTestApplication();
         executable = programFolder.path() + "/notifications-corvanelle";
         WriteVersionedFile(executable, 6, 3, 0, 0);
-        previousOpener = SetUrlOpener([this](const QUrl& url) {
-            openedUrls << url;
-            return true;
-        });
-        previousStarter = SetProcessStarter([this](const QString& program, const QStringList& arguments) {
-            started << StartedProgram{program, arguments};
-            return true;
-        });
         MakeForm();
     }
 
@@ -53,8 +46,6 @@ protected:
 
     void TearDown() override {
         form.reset();
-        SetUrlOpener(previousOpener);
-        SetProcessStarter(previousStarter);
     }
 
     // A file whose fixed file-information block gives version a.b.c.d.
@@ -120,6 +111,13 @@ protected:
     QList<StartedProgram> started;
 
 private:
-    UrlOpenerFunction previousOpener;
-    ProcessStarterFunction previousStarter;
+    const ScopedReplacement<UrlOpenerFunction> opener{SetUrlOpener, [this](const QUrl& url) {
+                                                          openedUrls << url;
+                                                          return true;
+                                                      }};
+    const ScopedReplacement<ProcessStarterFunction> starter{
+        SetProcessStarter, [this](const QString& program, const QStringList& arguments) {
+            started << StartedProgram{program, arguments};
+            return true;
+        }};
 };
