@@ -1,11 +1,13 @@
 # make run:  install what is missing, build, start the notifier.
-# make test: install what is missing, build, run every test.
+# make test: install what is missing, check the formatting, build, run every test.
+# make tidy: clang-tidy over our sources with a clang build (slow, so not part of make test).
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
+CLANG_BUILD_DIR ?= build-clang
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test format-check test-sanitize tidy bench clean
 
 all: build
 
@@ -25,8 +27,12 @@ run: build
 	  echo "The notifier is not built yet: only the engine and its tests exist so far."; \
 	fi
 
-test: build
+test: format-check build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Fails on a C++ file that clang-format would change (scripts/check-format --fix formats them).
+format-check: deps
+	scripts/check-format
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -34,8 +40,16 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
 	cd $(SANITIZE_BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The checks of .clang-tidy over our own sources; the clang build gives the compile commands.
+tidy: deps
+	@command -v clang++ >/dev/null && command -v run-clang-tidy >/dev/null || \
+	  { echo "make tidy needs clang and clang-tidy: apt-get install clang clang-tidy"; exit 1; }
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(CLANG_BUILD_DIR) -j $(JOBS)
+	run-clang-tidy -p $(CLANG_BUILD_DIR) -j $(JOBS) -quiet '^$(CURDIR)/(app|engine|platform|launcher|tests|bench)/'
+
 bench: build
 	@for program in $(BUILD_DIR)/bench/*_bench; do [ -x "$$program" ] && "$$program"; done; true
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(CLANG_BUILD_DIR)
