@@ -42,16 +42,23 @@ void CallGuarded(QObject* sender, Handler&& handler) {
     }
 }
 
+// Calls the handler with the signal's arguments when it takes them, with none otherwise.
+// A function of its own: clang 14 rejects this choice made inside a nested generic lambda.
+template <typename Handler, typename... Arguments>
+void CallWithArgumentsOrNone(const Handler& handler, Arguments&&... arguments) {
+    if constexpr (std::is_invocable_v<const Handler&, Arguments&&...>)
+        handler(std::forward<Arguments>(arguments)...);
+    else
+        handler();
+}
+
 // The same as a callable to connect to a signal: connect(a, &A::s, receiver, Guarded(receiver, f)).
 // The handler takes the signal's arguments, or none.
 template <typename Handler>
 auto Guarded(QObject* sender, Handler handler) {
     return [sender, handler = std::move(handler)](auto&&... arguments) {
         CallGuarded(sender, [&] {
-            if constexpr (std::is_invocable_v<const Handler&, decltype(arguments)...>)
-                handler(std::forward<decltype(arguments)>(arguments)...);
-            else
-                handler();
+            CallWithArgumentsOrNone(handler, std::forward<decltype(arguments)>(arguments)...);
         });
     };
 }

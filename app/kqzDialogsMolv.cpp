@@ -114,7 +114,7 @@ QString GetSpecialFolderPathMOLV(const QString& name, bool create) {
         for (const FolderCounterpart& counterpart : counterparts) {
             if (counterpart.ID != folder.ID)
                 continue;
-            const QString path = QDir::cleanPath(counterpart.Path());
+            QString path = QDir::cleanPath(counterpart.Path());
             if (create)
                 QDir().mkpath(path);
             return path;

@@ -66,7 +66,7 @@ QStringList XdgConfigDirs() {
 }
 
 QString XdgUserDirectory(const QString& key, const QString& fallbackName) {
-    const QString configured = ReadUserDirsEntry(key);
+    QString configured = ReadUserDirsEntry(key);
     if (!configured.isEmpty())
         return configured;
     return QDir::cleanPath(QDir::homePath() + u'/' + fallbackName);

@@ -96,7 +96,7 @@ QString FromXmlText(const xmlChar* text) {
 
 // Takes over a string that libxml2 allocated.
 QString TakeXmlText(xmlChar* text) {
-    const QString result = FromXmlText(text);
+    QString result = FromXmlText(text);
     xmlFree(text);
     return result;
 }

@@ -91,7 +91,7 @@ private:
     QList<int> VisibleMenu() const {
         for (const QString& window : session.Search({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                                                      QStringLiteral("notifications-corvanelle")})) {
-            const QList<int> geometry = session.Geometry(window);
+            QList<int> geometry = session.Geometry(window);
             if (geometry.size() == 4 && geometry[2] > 60 && geometry[3] > 30 && geometry[3] < 120) {
                 return geometry;
             }

@@ -62,7 +62,7 @@ QList<Bookmark> ReadList(const QString& path) {
 class RecentlyUsedListTest : public ::testing::Test {
 protected:
     QString InHome(const QString& name) const {
-        const QString path = xdg.Path() + "/home/" + name;
+        QString path = xdg.Path() + "/home/" + name;
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write("0 HEAD\n");

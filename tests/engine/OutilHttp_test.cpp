@@ -236,15 +236,16 @@ private:
 
 TEST(GetSecondsSince2000, CountsFromLocalMidnightOfTheFirstDayOf2000) {
     constexpr std::time_t utcStartOf2000 = 946684800;
+    constexpr std::time_t hour = 3600;
     const struct {
         const char* zone;
         std::time_t offsetEast;  // of local time from UTC on 2000-01-01
     } cases[] = {
         {"UTC0", 0},
-        {"XXX-5", 5 * 3600},
-        {"XXX+3", -3 * 3600},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", 3600},        // winter time on that day
-        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 11 * 3600},  // summer time on that day
+        {"XXX-5", 5 * hour},
+        {"XXX+3", -3 * hour},
+        {"CET-1CEST,M3.5.0,M10.5.0/3", hour},        // winter time on that day
+        {"AEST-10AEDT,M10.1.0,M4.1.0/3", 11 * hour},  // summer time on that day
     };
     for (const auto& test : cases) {
         TimeZone zone(test.zone);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "MessageRecorder.h"
@@ -167,6 +168,11 @@ struct TakeCase {
     std::vector<int> states;     // New of the rows, newest first
     std::vector<int> handedOut;  // positions handed out by successive polls, -1 for none
 };
+
+void PrintTo(const TakeCase& take, std::ostream* out) {
+    *out << take.name << ": states " << ::testing::PrintToString(take.states) << ", handed out "
+         << ::testing::PrintToString(take.handedOut);
+}
 
 class TDataModuleTake : public TDataModuleItems, public ::testing::WithParamInterface<TakeCase> {};
 

@@ -95,7 +95,8 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
     int expectedHandedOut = 0;
     for (int poll = 0; poll < polls; ++poll) {
         const QString newest = QStringLiteral("guid-%1").arg(poll * newItemsPerPoll + itemsPerDocument - 1);
-        expectedHandedOut += Document(polls - 1).count(newest);
+        if (Document(polls - 1).contains(newest))
+            ++expectedHandedOut;
     }
     for (int thread = 0; thread < pollThreads; ++thread) {
         const int feedId = feeds[thread];

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <atomic>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -169,6 +170,10 @@ struct MissingTableCase {
     int itemsAfter;  // item rows after it
     int infoAfter;   // TabIeInfo rows after it
 };
+
+void PrintTo(const MissingTableCase& missing, std::ostream* out) {
+    *out << "missing " << missing.table;
+}
 
 class TDataModuleMissingTable : public ::testing::TestWithParam<MissingTableCase> {};
 

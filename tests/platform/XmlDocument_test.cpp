@@ -16,7 +16,7 @@ namespace {
 class XmlDocumentTest : public ::testing::Test {
 protected:
     QString WriteFile(const QString& name, const QByteArray& bytes) {
-        const QString path = folder.filePath(name);
+        QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);

@@ -36,7 +36,7 @@ QString NewCookie() {
 }  // namespace
 
 QString RequireProgram(const QString& name) {
-    const QString path = QStandardPaths::findExecutable(name);
+    QString path = QStandardPaths::findExecutable(name);
     if (path.isEmpty())
         throw Failure(QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(name));
     return path;
