@@ -19,7 +19,7 @@ QListWidgetItem* NewNotificationItem(const TInfoNotification& record) {
     item->setData(NotificationItemRole::Info, DateTimeToStr(record.GetDatePub()));
     item->setData(NotificationItemRole::Key, record.GetURL());
     item->setData(NotificationItemRole::Tag, record.GetID());
-    item->setData(NotificationItemRole::Unread, record.GetNew() != 2);
+    item->setData(NotificationItemRole::Unread, record.GetNew() != ItemState::Read);
     item->setToolTip(QStringLiteral("Double cliquer pour lire la suite"));
     return item;
 }
@@ -28,7 +28,7 @@ QListWidgetItem* NewNotificationItem(const TInfoNotification& record) {
 
 void TFormMain::FillFeedCombo() {
     ComboxFeed->clear();
-    for (const auto& [feedId, name] : DataModuleBDD->GetFeedNames(-1)) {
+    for (const auto& [feedId, name] : DataModuleBDD->GetFeedNames(FeedType::Any)) {
         ComboxFeed->addItem(name, feedId);
     }
     ComboxFeed->setCurrentIndex(0);

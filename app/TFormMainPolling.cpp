@@ -31,11 +31,11 @@ private:
 }  // namespace
 
 void TFormMain::TimerCorvanelleTimer() {
-    StartFeedGroupPoll(TimerCorvanelle, 1);
+    StartFeedGroupPoll(TimerCorvanelle, FeedType::BuiltIn);
 }
 
 void TFormMain::TimerAutresFluxTimer() {
-    StartFeedGroupPoll(TimerAutresFlux, 2);
+    StartFeedGroupPoll(TimerAutresFlux, FeedType::User);
 }
 
 void TFormMain::StartFeedGroupPoll(QTimer* timer, int feedType) {
@@ -51,7 +51,7 @@ void TFormMain::BtRefreshClick() {
     if (ComboxFeed->currentIndex() < 0) {
         return;
     }
-    StartFeedThread(ComboxFeed->currentData().toInt(), -1);
+    StartFeedThread(ComboxFeed->currentData().toInt(), FeedType::Any);
 }
 
 void TFormMain::StartFeedThread(int feedId, int feedType) {
@@ -68,7 +68,9 @@ void TFormMain::ThreadGetFeedTerminate(TThread* sender) {
     if (thread == nullptr) {
         return;
     }
-    TimerRearm rearm(thread->FeedType == 2 ? TimerAutresFlux : thread->FeedType == 1 ? TimerCorvanelle : nullptr);
+    TimerRearm rearm(thread->FeedType == FeedType::User      ? TimerAutresFlux
+                     : thread->FeedType == FeedType::BuiltIn ? TimerCorvanelle
+                                                             : nullptr);
     if (TAnalyseRSS* analyser = thread->Analyser.get()) {
         // In the order in which the feeds were polled; the pop-up owns each record from here.
         // A start-up that stopped before making the pop-up leaves nobody to take them.

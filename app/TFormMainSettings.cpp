@@ -15,7 +15,7 @@
 
 void TFormMain::FillFeedList() {
     AdvSmoothListBox->clear();
-    for (const auto& [feedId, url] : DataModuleBDD->GetFeedURLs(-1)) {
+    for (const auto& [feedId, url] : DataModuleBDD->GetFeedURLs(FeedType::Any)) {
         AddFeedToList(feedId, url);
     }
 }
@@ -38,12 +38,12 @@ void TFormMain::BtAddClick() {
     if (name.isEmpty()) {
         return;
     }
-    const int feedId = DataModuleBDD->AddFeed(2, name, url);
+    const int feedId = DataModuleBDD->AddFeed(FeedType::User, name, url);
     AddFeedToList(feedId, url);
     ComboxFeed->addItem(name, feedId);
     EditNameFeed->clear();
     EditLinkFeed->clear();
-    StartFeedThread(feedId, -1);
+    StartFeedThread(feedId, FeedType::Any);
 }
 
 void TFormMain::AdvSmoothListBoxItemImageClick(int index) {

@@ -83,7 +83,7 @@ bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
 void TFormNotif::ShowNext() {
     TimerAuto->stop();
     const auto next = std::find_if(Notifications.begin(), Notifications.end(),
-                                   [](const auto& record) { return record->GetNew() != DisplayedState; });
+                                   [](const auto& record) { return record->GetNew() != ItemState::Displayed; });
     if (next == Notifications.end()) {
         hide();
         return;
@@ -116,7 +116,7 @@ void TFormNotif::Display(TInfoNotification* record) {
     LabelDomain->SetFullText(record->GetDomain());
     GoToHint = record->GetURL();
     BtGoTo->setText(Tag == UpdateNoticeID ? InstallCaption : ReadMoreCaption);
-    record->SetNew(DisplayedState);
+    record->SetNew(ItemState::Displayed);
     BtNext->setEnabled(Notifications.empty() || Notifications.back().get() != record);
     BtPrevious->setEnabled(Notifications.empty() || Notifications.front().get() != record);
 }

@@ -21,7 +21,7 @@ class QToolButton;
 // notifications one at a time (title, picture, description, the feed's site, and a button
 // that opens the article). It holds at most 20 records and owns them. Shown by ShowNext(),
 // it moves on by itself every 30000 ms to the next record not yet displayed and hides when
-// none is left. For the update notice (ID -2) the link button reads "Installer": it makes the
+// none is left. For the update notice (UpdateNoticeID) the link button reads "Installer": it makes the
 // notifier quit and starts the update launcher.
 //
 // Main thread only. The main window creates it without a parent, connects the three
@@ -35,8 +35,6 @@ public:
 
     static constexpr int MaxNotifications = 20;
     static constexpr int AutoAdvanceMilliseconds = 30000;
-    static constexpr int DisplayedState = 3;
-    static constexpr int UpdateNoticeID = -2;
     // The link text of the update notice.
     static inline const QString UpdateLink = QStringLiteral("Update");
 
@@ -62,7 +60,7 @@ public:
     bool IsUpdateNewer(const QString& installerPath);
 
     // ID of the record on display; -1: nothing displayed (or an outdated update notice
-    // was just discarded); -2: the update notice.
+    // was just discarded); UpdateNoticeID: the update notice.
     int GetTag() const { return Tag; }
     // The link of the record on display: its URL, or "Update" for the update notice.
     QString GetGoToHint() const { return GoToHint; }

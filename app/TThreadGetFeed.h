@@ -17,9 +17,9 @@ public:
     // Deletes the analyser and gives the free memory of the run back to the system (glibc).
     ~TThreadGetFeed() override;
 
-    // 1 = the built-in feeds, 2 = the user's feeds, -1 = only the feed FeedID.
+    // FeedType::BuiltIn or User: every feed of that type; FeedType::Any: only the feed FeedID.
     int FeedType;
-    // The one feed to poll when FeedType is -1; -1 for the type polls.
+    // The one feed to poll when FeedType is FeedType::Any; -1 for the type polls.
     int FeedID;
     // The data folder, with its trailing separator.
     QString DataFolder;

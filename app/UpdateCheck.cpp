@@ -23,7 +23,7 @@ std::unique_ptr<TInfoNotification> UpdateCheck::MakeNotice(const QString& instal
     notice->SetTitle(QStringLiteral("Mise à jour"));
     notice->SetDescription(QStringLiteral("Une nouvelle mise à jour est disponible"));
     notice->SetURL(QStringLiteral("Update"));
-    notice->SetID(-2);
+    notice->SetID(UpdateNoticeID);
     notice->SetMD5(installerPath);
     return notice;
 }

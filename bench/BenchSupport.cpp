@@ -178,7 +178,7 @@ void SteadyFeedSite::ClearCounts() {
 void PrepareStore(const QString& dataFolder, const QStringList& urls, int feedType) {
     TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
     store.Init();
-    for (const auto& [id, url] : store.GetFeedURLs(-1))
+    for (const auto& [id, url] : store.GetFeedURLs(FeedType::Any))
         store.DeleteFeed(id);
     int number = 0;
     for (const QString& url : urls)

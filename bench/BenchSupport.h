@@ -3,6 +3,7 @@
 // Helpers shared by the benchmarks: figures of several runs, child processes measured by the
 // kernel (wait4), generated feeds served from 127.0.0.1, and stores prepared for a poll.
 #include "LoopbackServer.h"
+#include "NotifierCodes.h"
 
 #include <QString>
 #include <QStringList>
@@ -50,7 +51,7 @@ ChildFigures RunChild(const QStringList& command, const ChildOptions& options = 
 // The poll driver: one poll in a fresh process, as the notifier's feed thread makes it.
 QString PollDriverPath();
 // Command line of the poll driver for the store of dataFolder and feeds of the type.
-QStringList PollDriverCommand(const QString& dataFolder, int feedType = 2);
+QStringList PollDriverCommand(const QString& dataFolder, int feedType = FeedType::User);
 
 // An RSS 2.0 document of a generated feed: itemCount items of about 530 bytes each, plus
 // descriptionPadding characters of text in each description.
@@ -83,7 +84,7 @@ private:
 
 // Creates the store in dataFolder (ending with a separator) holding exactly the given feeds
 // (the built-in ones removed, so that nothing leaves the machine), all of feedType.
-void PrepareStore(const QString& dataFolder, const QStringList& urls, int feedType = 2);
+void PrepareStore(const QString& dataFolder, const QStringList& urls, int feedType = FeedType::User);
 
 // VmRSS of /proc/<pid>/status in kB, or -1.
 long ResidentKilobytes(long long pid);

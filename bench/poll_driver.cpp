@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     if (argc > 3)
         ShortenTransferLimit(*analyser.HttpClient, QString::fromLocal8Bit(argv[3]).toInt());
     analyser.ClearNotifications();
-    analyser.FeedType = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2;
+    analyser.FeedType = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : FeedType::User;
     analyser.FeedID = -1;
     analyser.AnalyseFeeds();
     int handedOut = 0;

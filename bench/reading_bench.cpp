@@ -119,7 +119,8 @@ int main() {
     analyser.TempFile = feedFile;
     std::vector<double> newItems, sameItems;
     for (int round = 0; round < storeRounds; ++round) {
-        analyser.FeedID = analyser.Store->AddFeed(2, "Banc d'essai", QStringLiteral("https://banc.example/%1").arg(round));
+        analyser.FeedID = analyser.Store->AddFeed(FeedType::User, "Banc d'essai",
+                                                  QStringLiteral("https://banc.example/%1").arg(round));
         for (std::vector<double>* times : {&newItems, &sameItems})
             times->push_back(Time([&analyser] {
                 TDataModuleBDD::FeedWriteTransaction transaction(*analyser.Store);

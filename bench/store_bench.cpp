@@ -75,7 +75,7 @@ void Measure(const char* label, bool batched, int runs,
         TDataModuleBDD store(nullptr, folder.path() + QStringLiteral("/BDD.adb"));
         store.Init();
         const int feedId =
-            store.AddFeed(2, QStringLiteral("Banc"), QStringLiteral("https://bench.example/feed"));
+            store.AddFeed(FeedType::User, QStringLiteral("Banc"), QStringLiteral("https://bench.example/feed"));
         first.push_back(Poll(store, feedId, document, batched));
         next.push_back(Poll(store, feedId, document, batched));
         store.CloseDatabase();
@@ -114,13 +114,13 @@ void Execute(sqlite3* database, const char* sql) {
     }
 }
 
-// A store of feedCount feeds of 100 items each, every item handed out (New = 0) and flagged
+// A store of feedCount feeds of 100 items each, every item handed out and flagged
 // (ToDelete = 1), written straight into the tables that the store object made.
 void BuildStore(const QString& file, int feedCount) {
     {
         TDataModuleBDD store(nullptr, file);
         store.Init();
-        for (const auto& [id, url] : store.GetFeedURLs(-1))
+        for (const auto& [id, url] : store.GetFeedURLs(FeedType::Any))
             store.DeleteFeed(id);
         store.CloseDatabase();
     }
@@ -129,10 +129,16 @@ void BuildStore(const QString& file, int feedCount) {
     Execute(database, "BEGIN");
     sqlite3_stmt* feed = nullptr;
     sqlite3_stmt* item = nullptr;
-    sqlite3_prepare_v2(database, "INSERT INTO TableURL (ID, Type, Name, URL, DateDownload, URL_Domaine) "
-                                 "VALUES (?1, 2, ?2, ?3, 45000.5, 'https://bench.example/')", -1, &feed, nullptr);
-    sqlite3_prepare_v2(database, "INSERT INTO TableData (Title, URL, Description, URLImage, MD5, URLID, ToDelete, New, DatePub) "
-                                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, 0, ?7)", -1, &item, nullptr);
+    sqlite3_prepare_v2(database,
+                       "INSERT INTO TableURL (ID, Type, Name, URL, DateDownload, URL_Domaine) "
+                       "VALUES (?1, ?4, ?2, ?3, 45000.5, 'https://bench.example/')",
+                       -1, &feed, nullptr);
+    sqlite3_prepare_v2(database,
+                       "INSERT INTO TableData (Title, URL, Description, URLImage, MD5, URLID, ToDelete, New, DatePub) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 1, ?8, ?7)",
+                       -1, &item, nullptr);
+    sqlite3_bind_int(feed, 4, FeedType::User);
+    sqlite3_bind_int(item, 8, ItemState::HandedOut);
     const auto bind = [](sqlite3_stmt* statement, int index, const QString& text) {
         const QByteArray bytes = text.toUtf8();
         sqlite3_bind_text(statement, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);

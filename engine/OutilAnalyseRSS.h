@@ -42,7 +42,7 @@ public:
     // Hands the whole list over, null entries included, and leaves it empty.
     TNotificationList TakeNotifications();
 
-    // The run: polls every feed of FeedType, or the feed FeedID when FeedType is -1.
+    // The run: polls every feed of FeedType, or the feed FeedID when FeedType is FeedType::Any.
     void AnalyseFeeds();
     bool FeedHasChanged(const QString& url);
     bool DownloadFeed();
@@ -78,8 +78,9 @@ public:
     // where the server allows. Its limits and trusted authorities may be set before the run.
     std::unique_ptr<::HttpClient> HttpClient;
     std::unique_ptr<TDataModuleBDD> Store;
-    // 1 or 2: poll every feed of that type; -1: poll only FeedID. Set by the creator.
-    int FeedType = -1;
+    // FeedType::BuiltIn or User: poll every feed of that type; FeedType::Any: poll only FeedID.
+    // Set by the creator.
+    int FeedType = FeedType::Any;
     QString FeedURL;
     // The feed being polled; -1 = none.
     int FeedID = -1;

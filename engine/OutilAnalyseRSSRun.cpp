@@ -100,7 +100,7 @@ void RunFeedTurn(TAnalyseRSS& analyser) {
 }  // namespace
 
 void TAnalyseRSS::AnalyseFeeds() {
-    if (FeedType == -1) {
+    if (FeedType == FeedType::Any) {
         if (FeedID != -1) {
             FeedURL = Store->GetFeedURL(FeedID);
             if (!FeedURL.isEmpty())

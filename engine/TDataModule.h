@@ -6,6 +6,7 @@
 #include <string>
 
 #include "BuiltInFeeds.h"
+#include "NotifierCodes.h"
 #include "TInfoNotification.h"
 
 class QObject;

@@ -78,15 +78,16 @@ void TDataModuleBDD::AddDefaultFeeds() {
     // Look-up and insert in one transaction, so that store objects starting at once add
     // each built-in feed once.
     FeedWriteTransaction transaction(*this);
-    for (const BuiltInFeed& feed : missingFeeds()) AddFeed(1, feed.name, feed.url);
+    for (const BuiltInFeed& feed : missingFeeds())
+        AddFeed(FeedType::BuiltIn, feed.name, feed.url);
     transaction.Commit();
 }
 
 TFeedMap TDataModuleBDD::GetFeedColumn(int type, bool names) {
-    const char* sql = names ? "SELECT ID, Name FROM TableURL WHERE ?1 = -1 OR Type = ?1"
-                            : "SELECT ID, URL FROM TableURL WHERE ?1 = -1 OR Type = ?1";
+    const char* sql = names ? "SELECT ID, Name FROM TableURL WHERE ?1 = ?2 OR Type = ?1"
+                            : "SELECT ID, URL FROM TableURL WHERE ?1 = ?2 OR Type = ?1";
     auto query = Connection().Prepare(sql);
-    query->Bind(1, type);
+    query->Bind(1, type).Bind(2, FeedType::Any);
     TFeedMap feeds;
     while (query->Step()) feeds.emplace(query->ColumnInt(0), query->ColumnText(1));
     return feeds;

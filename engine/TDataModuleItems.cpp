@@ -84,8 +84,8 @@ void TDataModuleBDD::DeleteFlaggedItems(int feedId) {
 }
 
 void TDataModuleBDD::SetNotificationRead(int itemId) {
-    auto query = Connection().Prepare("UPDATE TableData SET New = 2 WHERE ID = ?1");
-    query->Bind(1, itemId);
+    auto query = Connection().Prepare("UPDATE TableData SET New = ?2 WHERE ID = ?1");
+    query->Bind(1, itemId).Bind(2, ItemState::Read);
     query->Run();
 }
 
@@ -99,10 +99,10 @@ int TDataModuleBDD::FindItemRow(int feedId, const QString& identity) {
 void TDataModuleBDD::InsertItem(const TInfoNotification& item, int feedId) {
     auto query = Connection().Prepare(
         "INSERT INTO TableData (Title, URL, Description, URLImage, MD5, URLID, ToDelete, New, DatePub) "
-        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, 1, ?7)");
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?8, ?7)");
     query->Bind(1, item.GetTitle()).Bind(2, item.GetURL()).Bind(3, item.GetDescription());
     query->Bind(4, item.GetURLImage()).Bind(5, item.GetMD5()).Bind(6, feedId);
-    query->Bind(7, item.GetDatePub().Value());
+    query->Bind(7, item.GetDatePub().Value()).Bind(8, ItemState::Unnotified);
     query->Run();
 }
 
@@ -133,7 +133,7 @@ std::unique_ptr<TInfoNotification> TDataModuleBDD::TakeNewNotification(int feedI
         auto query = Connection().Prepare(selectFeedItems);
         query->Bind(1, feedId).Bind(2, newestRowsLooked);
         while (!notification && query->Step()) {
-            if (query->ColumnInt(ColumnNew) == 1)
+            if (query->ColumnInt(ColumnNew) == ItemState::Unnotified)
                 notification = ReadItem(query);
         }
     }
@@ -142,8 +142,8 @@ std::unique_ptr<TInfoNotification> TDataModuleBDD::TakeNewNotification(int feedI
     notification->SetDomain(GetFeedDomain(feedId));
     GuardedWrite([&] {
         TDataModuleBDD::FeedWriteTransaction& write = transaction.Begun();
-        auto query = Connection().Prepare("UPDATE TableData SET New = 0 WHERE ID = ?1 AND URLID = ?2");
-        query->Bind(1, notification->GetID()).Bind(2, feedId);
+        auto query = Connection().Prepare("UPDATE TableData SET New = ?3 WHERE ID = ?1 AND URLID = ?2");
+        query->Bind(1, notification->GetID()).Bind(2, feedId).Bind(3, ItemState::HandedOut);
         query->Run();
         write.Commit();
     });

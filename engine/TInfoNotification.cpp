@@ -6,6 +6,6 @@ TInfoNotification::TInfoNotification() {
     SetDescription(QString());
     SetURL(QString());
     SetURLImage(QString());
-    SetNew(-1);
+    SetNew(ItemState::NotSet);
     SetDatePub(Now());
 }

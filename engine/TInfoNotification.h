@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DateTime.h"
+#include "NotifierCodes.h"
 
 #include <QString>
 
@@ -30,15 +31,14 @@ public:
     QString GetURL() const { return URL; }
     void SetURLImage(QString value) { URLImage = std::move(value); }
     QString GetURLImage() const { return URLImage; }
-    // Item state code: 1 stored and not yet notified, 0 handed to the pop-up, 2 read;
-    // in memory also 3 (already displayed in the pop-up) and -1 (not set).
+    // Item state code (ItemState).
     void SetNew(int value) { New = value; }
     int GetNew() const { return New; }
     void SetDatePub(TDateTime value) { DatePub = value; }
     TDateTime GetDatePub() const { return DatePub; }
     void SetDomain(QString value) { Domain = std::move(value); }
     QString GetDomain() const { return Domain; }
-    // Number of the stored item; -2 for the update notice. Left unset by the constructor: 0,
+    // Number of the stored item; UpdateNoticeID for the update notice. Left unset by the constructor: 0,
     // which names no stored item, nor the update notice, nor the pop-up's "nothing on display".
     void SetID(int value) { ID = value; }
     int GetID() const { return ID; }
@@ -49,7 +49,7 @@ private:
     QString Description;
     QString URL;
     QString URLImage;
-    int New = -1;
+    int New = ItemState::NotSet;
     TDateTime DatePub;
     QString Domain;
     int ID = 0;

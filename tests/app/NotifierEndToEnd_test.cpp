@@ -49,7 +49,7 @@ TEST(NotifierEndToEnd, NewItemPopsUpAtTheBottomRightAndTheTrayMenuQuits) {
         QDir().mkpath(dataFolder);
         TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
         store.Init();
-        store.AddFeed(2, QStringLiteral("Flux de test"), server.Url("/feed"));
+        store.AddFeed(FeedType::User, QStringLiteral("Flux de test"), server.Url("/feed"));
         store.CloseDatabase();
     }
 

@@ -122,7 +122,7 @@ TEST(NotifierPollingSession, PopsUpNewItemsPollsAnAddedFeedAtOnceAndNeverPopsAnI
     {
         TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
         store.Init();
-        store.AddFeed(2, QStringLiteral("Gazette"), site.Url("gazette"));
+        store.AddFeed(FeedType::User, QStringLiteral("Gazette"), site.Url("gazette"));
         store.CloseDatabase();
     }
 

@@ -127,7 +127,8 @@ TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDel
         store.Init();
         // Enough feeds for the list to scroll: the marks sit beside its scroll bar.
         for (const char* name : {"cousins", "forum", "archives"})
-            store.AddFeed(2, QLatin1String(name), QStringLiteral("http://127.0.0.1:9/%1.xml").arg(QLatin1String(name)));
+            store.AddFeed(FeedType::User, QLatin1String(name),
+                          QStringLiteral("http://127.0.0.1:9/%1.xml").arg(QLatin1String(name)));
         store.CloseDatabase();
     }
     QString trayIcon;
@@ -162,7 +163,7 @@ TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDel
     EXPECT_EQ(notifier->WaitForExit(), 0) << notifier->Errors().toStdString();
     TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
     store.Init();
-    EXPECT_EQ(store.GetFeedNames(2).size(), 3u);
+    EXPECT_EQ(store.GetFeedNames(FeedType::User).size(), 3u);
     store.CloseDatabase();
 }
 

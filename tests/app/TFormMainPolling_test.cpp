@@ -74,7 +74,8 @@ TEST(FeedPolling, EndHandlerSwitchesOnTheTimerOfTheThreadsOwnGroupOnly) {
         bool corvanelleOn;
         bool autresFluxOn;
     };
-    for (const Case& testCase : {Case{1, true, false}, Case{2, false, true}, Case{-1, false, false}}) {
+    for (const Case& testCase :
+         {Case{FeedType::BuiltIn, true, false}, Case{FeedType::User, false, true}, Case{FeedType::Any, false, false}}) {
         for (bool withAnalyser : {true, false}) {
             form.TimerCorvanelle->stop();
             form.TimerAutresFlux->stop();
@@ -98,7 +99,7 @@ TEST(FeedPolling, EndHandlerPassesRecordsInListOrderAndShowsThePopupOnlyWhenNoth
 
     // Main window visible: the records are held, nothing is shown.
     form.show();
-    auto first = FinishedPoll(notifier.DataFolder(), 2, -1, Records({{101, "A"}, {0, ""}, {102, "B"}}));
+    auto first = FinishedPoll(notifier.DataFolder(), FeedType::User, -1, Records({{101, "A"}, {0, ""}, {102, "B"}}));
     form.ThreadGetFeedTerminate(first.get());
     EXPECT_EQ(HeldTitles(), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_FALSE(FormNotif->isVisible());
@@ -106,13 +107,13 @@ TEST(FeedPolling, EndHandlerPassesRecordsInListOrderAndShowsThePopupOnlyWhenNoth
 
     // Nothing visible: the oldest record not yet displayed comes up.
     form.hide();
-    auto second = FinishedPoll(notifier.DataFolder(), 2, -1, Records({{103, "C"}}));
+    auto second = FinishedPoll(notifier.DataFolder(), FeedType::User, -1, Records({{103, "C"}}));
     form.ThreadGetFeedTerminate(second.get());
     EXPECT_TRUE(FormNotif->isVisible());
     EXPECT_EQ(FormNotif->GetTag(), 101);
 
     // Pop-up visible: the record joins it, the one on display stays.
-    auto third = FinishedPoll(notifier.DataFolder(), 2, -1, Records({{104, "D"}}));
+    auto third = FinishedPoll(notifier.DataFolder(), FeedType::User, -1, Records({{104, "D"}}));
     form.ThreadGetFeedTerminate(third.get());
     EXPECT_EQ(HeldTitles().size(), 4);
     EXPECT_EQ(FormNotif->GetTag(), 101);
@@ -145,7 +146,7 @@ TEST(FeedPolling, EndHandlerRefreshesTheListOnlyForTheFeedOnShowWhileTheWindowIs
         form.setVisible(testCase.windowVisible);
         form.AdvSmoothListBoxItem->clear();
         form.AdvSmoothListBoxItem->addItem(QStringLiteral("marque"));
-        auto thread = FinishedPoll(notifier.DataFolder(), -1, testCase.lastFeed, {});
+        auto thread = FinishedPoll(notifier.DataFolder(), FeedType::Any, testCase.lastFeed, {});
         form.ThreadGetFeedTerminate(thread.get());
         const bool refreshed = form.AdvSmoothListBoxItem->count() == 3 &&
                                form.AdvSmoothListBoxItem->item(0)->text() == QStringLiteral("\nUn 3");
@@ -165,7 +166,7 @@ TEST(FeedPolling, RunWhoseAnalyserCannotBeMadeReportsNothingAndRearmsItsTimer) {
     form.TimerAutresFlux->stop();
     bool ended = false;
     bool analyserMade = true;
-    auto* thread = new TThreadGetFeed(true, blocker.fileName() + QStringLiteral("/"), -1, 2);
+    auto* thread = new TThreadGetFeed(true, blocker.fileName() + QStringLiteral("/"), -1, FeedType::User);
     thread->SetOnTerminate(&form, [&](TThread* sender) {
         analyserMade = static_cast<TThreadGetFeed*>(sender)->Analyser != nullptr;
         form.ThreadGetFeedTerminate(sender);

@@ -85,7 +85,7 @@ protected:
         }
         return captions;
     }
-    int StoredFeedCount() { return static_cast<int>(DataModuleBDD->GetFeedURLs(-1).size()); }
+    int StoredFeedCount() { return static_cast<int>(DataModuleBDD->GetFeedURLs(FeedType::Any).size()); }
 
     FeedSite site;
     std::unique_ptr<NotifierUnderTest> notifier;
@@ -126,7 +126,7 @@ TEST_F(FeedSettingsTest, AddedFeedIsStoredAsTypedListedAndPolledAtOnce) {
 
     EXPECT_TRUE(Form().EditNameFeed->text().isEmpty());
     EXPECT_TRUE(Form().EditLinkFeed->text().isEmpty());
-    const TFeedMap names = DataModuleBDD->GetFeedNames(-1);
+    const TFeedMap names = DataModuleBDD->GetFeedNames(FeedType::Any);
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names.rbegin()->second, name);
     EXPECT_EQ(Captions().last(), site.Url("nouveau"));

@@ -26,7 +26,8 @@ TEST(StartUp, FirstStartMakesTheDataFolderAndStoreAndLeavesThePopupHiddenAndEmpt
     EXPECT_TRUE(QFileInfo(notifier.DataFolder()).isDir());
     EXPECT_TRUE(QFile::exists(notifier.DataFolder() + QStringLiteral("BDD.adb")));
     ASSERT_NE(DataModuleBDD, nullptr);
-    EXPECT_EQ(DataModuleBDD->GetFeedURLs(-1), (TFeedMap{{1, BuiltInFeedURLNews()}, {2, BuiltInFeedURLLignees()}}));
+    EXPECT_EQ(DataModuleBDD->GetFeedURLs(FeedType::Any),
+              (TFeedMap{{1, BuiltInFeedURLNews()}, {2, BuiltInFeedURLLignees()}}));
     ASSERT_NE(FormNotif, nullptr);
     EXPECT_FALSE(FormNotif->isVisible());
     EXPECT_EQ(FormNotif->GetCount(), 0);
@@ -43,7 +44,7 @@ TEST(StartUp, BothFeedGroupsArePolledAtOnce) {
     site.SetFeed("autre", Rss2Document(site.Url("autre"), SampleItems(QStringLiteral("Autre"), 2, newest)));
     // A feed of the built-in group on the loopback site, beside the two built-in ones.
     NotifierUnderTest notifier({{QStringLiteral("Autre"), site.Url("autre")}}, [&](const NotifierUnderTest& n) {
-        n.AddFeeds(1, {{QStringLiteral("Maison"), site.Url("maison")}});
+        n.AddFeeds(FeedType::BuiltIn, {{QStringLiteral("Maison"), site.Url("maison")}});
     });
     ASSERT_TRUE(notifier.WaitForStartPolls());
     EXPECT_EQ(site.Downloads("maison"), 1);
@@ -95,7 +96,7 @@ TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
 // A store whose feed table lacks the feeds' names: the start-up sequence stops at the feed
 // selector, after the first polls began and before the pop-up window was made.
 void DropFeedNames(const NotifierUnderTest& notifier) {
-    notifier.AddFeeds(2, {});
+    notifier.AddFeeds(FeedType::User, {});
     SqliteConnection(notifier.DataFolder() + QStringLiteral("BDD.adb"), false)
         .Execute("ALTER TABLE TableURL DROP COLUMN Name");
 }

@@ -26,7 +26,7 @@ protected:
     void ShowUpdateNotice() {
         form->AddNotification(UpdateNotice());
         form->ShowNext();
-        ASSERT_EQ(form->GetTag(), -2);
+        ASSERT_EQ(form->GetTag(), UpdateNoticeID);
     }
 
     QStringList events;
@@ -81,7 +81,7 @@ TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNot
     EXPECT_TRUE(started.isEmpty());
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
-    EXPECT_FALSE(HeldIDs().contains(-2));
+    EXPECT_FALSE(HeldIDs().contains(UpdateNoticeID));
     EXPECT_FALSE(form->isVisible());
 
     // Unsigned, or signed by another key: never offered, deleted at once.
@@ -94,7 +94,7 @@ TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNot
             QFile::remove(InstallerPath() + ".sig");
         form->AddNotification(UpdateNotice());
         form->ShowNext();
-        EXPECT_NE(form->GetTag(), -2);
+        EXPECT_NE(form->GetTag(), UpdateNoticeID);
         form->BtGoToClick();
         EXPECT_TRUE(started.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
@@ -136,7 +136,7 @@ TEST_F(TFormNotifActionsTest, ArticleWhoseLinkReadsUpdateNeverTakesTheInstallerR
     EXPECT_TRUE(openedUrls.isEmpty());
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(QFileInfo::exists(InstallerPath()));
-    EXPECT_TRUE(HeldIDs().contains(-2));
+    EXPECT_TRUE(HeldIDs().contains(UpdateNoticeID));
 }
 
 QByteArray PngOf(const QSize& size, Qt::GlobalColor colour) {

@@ -166,7 +166,7 @@ TEST_F(TFormNotifLayoutTest, UpdateNoticeShowsWholeWithoutOverlap) {
     WriteInstaller(7, 0, 0, 0);
     form->AddNotification(UpdateNotice());
     form->ShowNext();
-    ASSERT_EQ(form->GetTag(), -2);
+    ASSERT_EQ(form->GetTag(), UpdateNoticeID);
     EXPECT_FALSE(form->ImageEnView->isVisible());
     ExpectNoOverlap(form.get());
     ExpectShownWithin(form->LabelTitle, QStringLiteral("Mise à jour"), true);

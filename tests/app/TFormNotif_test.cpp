@@ -104,7 +104,7 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
             WriteVersionedFile(InstallerPath(), 9, 0, 0, 0);
         }
         form->AddNotification(UpdateNotice());
-        EXPECT_EQ(HeldIDs().contains(-2), test.held);
+        EXPECT_EQ(HeldIDs().contains(UpdateNoticeID), test.held);
         EXPECT_EQ(QFileInfo::exists(InstallerPath()), test.fileKept);
         EXPECT_EQ(form->GetTag(), test.tagAfter);
     }
@@ -114,7 +114,7 @@ TEST_F(TFormNotifTest, HeldUpdateNoticeIsDroppedWhenItsInstallerIsNoLongerNewer)
     WriteInstaller(7, 0, 0, 0);
     form->AddNotification(UpdateNotice());
     form->AddNotification(Record(4));
-    ASSERT_EQ(HeldIDs(), (QList<int>{-2, 4}));
+    ASSERT_EQ(HeldIDs(), (QList<int>{UpdateNoticeID, 4}));
     WriteInstaller(6, 3, 0, 0);
     EXPECT_FALSE(form->IsUpdateNewer(InstallerPath()));
     EXPECT_EQ(HeldIDs(), (QList<int>{4}));
@@ -135,7 +135,7 @@ TEST_F(TFormNotifTest, DisplayShowsTheRecordAsPlainText) {
     EXPECT_EQ(form->GetGoToHint(), "https://site3.example/article");
     EXPECT_EQ(form->BtGoTo->text(), "Lire la suite");
     EXPECT_TRUE(form->ImageEnView->isHidden());
-    EXPECT_EQ(shown->GetNew(), 3);
+    EXPECT_EQ(shown->GetNew(), ItemState::Displayed);
     form->Display(nullptr);
     EXPECT_EQ(form->GetTag(), 3);
 }
@@ -145,7 +145,7 @@ TEST_F(TFormNotifTest, UpdateNoticeReadsInstaller) {
     form->AddNotification(Record(1));
     form->AddNotification(UpdateNotice());
     form->Display(form->GetNotifications().back().get());
-    EXPECT_EQ(form->GetTag(), -2);
+    EXPECT_EQ(form->GetTag(), UpdateNoticeID);
     EXPECT_EQ(form->LabelTitle->text(), "Mise à jour");
     EXPECT_EQ(form->LabelDesc->text(), "Une nouvelle mise à jour est disponible");
     EXPECT_EQ(form->LabelDomain->text(), "");
@@ -178,7 +178,8 @@ TEST_F(TFormNotifTest, AutoAdvanceShowsEachNewRecordThenHides) {
     }
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->TimerAuto->isActive());
-    for (const auto& record : form->GetNotifications()) EXPECT_EQ(record->GetNew(), 3);
+    for (const auto& record : form->GetNotifications())
+        EXPECT_EQ(record->GetNew(), ItemState::Displayed);
     EXPECT_EQ(form->GetCount(), 3);
 }
 

@@ -151,9 +151,9 @@ TEST_F(UpdateCheckTest, ANewerVersionDownloadsTheSignedInstallerAndOffersIt) {
     EXPECT_EQ(notice.GetTitle(), QStringLiteral("Mise à jour"));
     EXPECT_EQ(notice.GetDescription(), QStringLiteral("Une nouvelle mise à jour est disponible"));
     EXPECT_EQ(notice.GetURL(), QStringLiteral("Update"));
-    EXPECT_EQ(notice.GetID(), -2);
+    EXPECT_EQ(notice.GetID(), UpdateNoticeID);
     EXPECT_EQ(notice.GetMD5(), installerPath);
-    EXPECT_EQ(notice.GetNew(), -1);
+    EXPECT_EQ(notice.GetNew(), ItemState::NotSet);
     EXPECT_TRUE(notice.GetDomain().isEmpty());
     EXPECT_TRUE(notice.GetURLImage().isEmpty());
 }

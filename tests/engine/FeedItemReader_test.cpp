@@ -97,7 +97,7 @@ TEST(FeedItemReader, MapsChildrenByTheFirstTokenTheirNameHolds) {
         EXPECT_EQ(record->GetURL(), c.url) << c.name;
         EXPECT_EQ(record->GetURLImage(), c.image) << c.name;
         EXPECT_EQ(record->GetDescription(), c.description) << c.name;
-        EXPECT_EQ(record->GetNew(), -1) << c.name;
+        EXPECT_EQ(record->GetNew(), ItemState::NotSet) << c.name;
         EXPECT_EQ(record->GetDomain(), "") << c.name;
     }
 }

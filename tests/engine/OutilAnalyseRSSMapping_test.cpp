@@ -28,7 +28,7 @@ class MappingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         analyser = std::make_unique<TAnalyseRSS>(folder.path() + "/");
-        analyser->FeedID = analyser->Store->AddFeed(2, "Essai", "http://essai.example/feed");
+        analyser->FeedID = analyser->Store->AddFeed(FeedType::User, "Essai", "http://essai.example/feed");
         ASSERT_GT(analyser->FeedID, 0);
         analyser->Store->SetFeedDomain(analyser->FeedID, "avant");
     }
@@ -74,7 +74,7 @@ void ExpectStored(const std::map<QString, std::unique_ptr<TInfoNotification>>& s
         EXPECT_EQ(record.GetURL(), item.url) << item.identity.toStdString();
         EXPECT_EQ(record.GetURLImage(), item.image) << item.identity.toStdString();
         EXPECT_EQ(record.GetDescription(), item.description) << item.identity.toStdString();
-        EXPECT_EQ(record.GetNew(), 1) << item.identity.toStdString();
+        EXPECT_EQ(record.GetNew(), ItemState::Unnotified) << item.identity.toStdString();
         if (item.date) {
             EXPECT_EQ(record.GetDatePub(), *item.date) << item.identity.toStdString();
         } else {
@@ -225,7 +225,7 @@ TEST(FeedCorpus, MapsEveryDocumentIntoAFreshStore) {
         const QString path = files.next();
         ++documents;
         TAnalyseRSS analyser(folder.filePath(QString::number(documents)) + "/");
-        analyser.FeedID = analyser.Store->AddFeed(2, "Corpus", path);
+        analyser.FeedID = analyser.Store->AddFeed(FeedType::User, "Corpus", path);
         const IndependentReading reading = ReadIndependently(path);
         try {
             const XmlDocument document = XmlDocument::LoadFromFile(path);

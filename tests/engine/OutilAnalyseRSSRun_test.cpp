@@ -150,12 +150,14 @@ protected:
     }
     void Publish(const std::string& path, const std::vector<Item>& items) { Publish(path, Page{200, Rss(items)}); }
 
-    // A feed of type 2 with the given ID.
+    // A user's feed with the given ID.
     void AddFeed(int id, const QString& url) {
-        const QString sql = QStringLiteral("INSERT INTO TableURL (ID, Type, Name, URL, DateDownload, URL_Domaine) "
-                                           "VALUES (%1, 2, 'Flux %1', '%2', 0, '')")
+        const QString sql = QStringLiteral(
+                                "INSERT INTO TableURL (ID, Type, Name, URL, DateDownload, URL_Domaine) "
+                                "VALUES (%1, %3, 'Flux %1', '%2', 0, '')")
                                 .arg(id)
-                                .arg(url);
+                                .arg(url)
+                                .arg(FeedType::User);
         temporary.Inspect()->Execute(sql.toUtf8().constData());
     }
 
@@ -207,7 +209,7 @@ TEST_F(AnalyseFeedsTest, FeedsArePolledInAscendingIdWithOneEntryEach) {
     AddFeed(7, server.Url("/a"));
     AddFeed(3, server.Url("/c"));
     AddFeed(5, server.Url("/b"));
-    const auto analyser = Poll(2);
+    const auto analyser = Poll(FeedType::User);
     EXPECT_EQ(server.Requests(),
               (std::vector<std::string>{"HEAD /c", "GET /c", "HEAD /b", "GET /b", "HEAD /a", "GET /a"}));
     EXPECT_EQ(Titles(*analyser), (std::vector<std::string>{"-", "Titre b1", "Titre a1"}));
@@ -217,12 +219,12 @@ TEST_F(AnalyseFeedsTest, FeedsArePolledInAscendingIdWithOneEntryEach) {
 }
 
 TEST_F(AnalyseFeedsTest, NothingIsPolledWithoutAFeed) {
-    EXPECT_TRUE(Poll(2)->Notifications.empty());
-    const auto none = Poll(2);
+    EXPECT_TRUE(Poll(FeedType::User)->Notifications.empty());
+    const auto none = Poll(FeedType::User);
     EXPECT_EQ(none->FeedID, -1);
     EXPECT_TRUE(none->FeedURL.isEmpty());
     for (const int id : {-1, 99}) {
-        const auto one = Poll(-1, id);
+        const auto one = Poll(FeedType::Any, id);
         EXPECT_TRUE(one->Notifications.empty());
         EXPECT_TRUE(one->FeedURL.isEmpty());
     }
@@ -234,7 +236,7 @@ TEST_F(AnalyseFeedsTest, OneFeedIsPolledByItsId) {
     Publish("/b", {{"b1", 1}});
     AddFeed(3, server.Url("/a"));
     AddFeed(4, server.Url("/b"));
-    const auto analyser = Poll(-1, 4);
+    const auto analyser = Poll(FeedType::Any, 4);
     EXPECT_EQ(Titles(*analyser), std::vector<std::string>{"Titre b1"});
     EXPECT_EQ(analyser->FeedID, 4);
     EXPECT_EQ(analyser->FeedURL, server.Url("/b"));
@@ -295,12 +297,12 @@ TEST_F(AnalyseFeedsTest, HttpsAddressesAreAlwaysFetchedWithoutAHead) {
 TEST_F(AnalyseFeedsTest, AnUnchangedFeedKeepsItsItemsAndStillHandsOutANewOne) {
     Publish("/feed", {{"x1", 1}, {"x2", 2}});
     AddFeed(3, server.Url("/feed"));
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre x2"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre x2"});
     Page unchanged{200, Rss({})};
     unchanged.lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(-1));
     Publish("/feed", unchanged);
     server.ClearRequests();
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre x1"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre x1"});
     EXPECT_EQ(server.Requests(), std::vector<std::string>{"HEAD /feed"});
     EXPECT_EQ(ItemCount(3), 2);
     EXPECT_EQ(FlaggedCount(3), 2);
@@ -312,8 +314,8 @@ TEST_F(AnalyseFeedsTest, APollThatChangesNoRowLeavesTheFileAsItWas) {
     page.lastModified = HttpDate(QDateTime::currentDateTimeUtc().addDays(-1));
     Publish("/feed", page);
     AddFeed(3, server.Url("/feed"));
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre u1"});
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre u1"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"-"});
     ASSERT_EQ(FlaggedCount(3), 1);
     // Changes committed by other connections move an observer's data version.
     auto observer = temporary.Inspect();
@@ -323,7 +325,7 @@ TEST_F(AnalyseFeedsTest, APollThatChangesNoRowLeavesTheFileAsItWas) {
     };
     const int versionBefore = dataVersion();
 
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"-"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"-"});
 
     EXPECT_EQ(dataVersion(), versionBefore);
     EXPECT_EQ(FlaggedCount(3), 1);
@@ -340,7 +342,7 @@ TEST_F(AnalyseFeedsTest, AFeedIsFetchedWhileAnotherConnectionHoldsTheWriteLock) 
     writer->Execute("BEGIN IMMEDIATE");
 
     std::unique_ptr<TAnalyseRSS> analyser;
-    std::thread poll([&] { analyser = Poll(2); });
+    std::thread poll([&] { analyser = Poll(FeedType::User); });
     const bool fetchedWhileLocked =
         fetched.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     writer->Rollback();
@@ -353,26 +355,26 @@ TEST_F(AnalyseFeedsTest, AFeedIsFetchedWhileAnotherConnectionHoldsTheWriteLock) 
 TEST_F(AnalyseFeedsTest, ItemsThatLeaveTheDocumentArePurgedAtTheNextDownload) {
     Publish("/feed", {{"p1", 1}, {"p2", 2}, {"p3", 3}});
     AddFeed(3, server.Url("/feed"));
-    Poll(2);
+    Poll(FeedType::User);
     const int keptId = Count("SELECT ID FROM TableData WHERE MD5 = 'p1'");
     Publish("/feed", {{"p1", 1}, {"p3", 3}});
-    Poll(2);
+    Poll(FeedType::User);
     EXPECT_EQ(ItemCount(3), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE MD5 = 'p2'"), 0);
     EXPECT_EQ(Count("SELECT ID FROM TableData WHERE MD5 = 'p1'"), keptId);
     EXPECT_EQ(FlaggedCount(3), 0);
     Publish("/feed", std::vector<Item>{});
-    Poll(2);
+    Poll(FeedType::User);
     EXPECT_EQ(ItemCount(3), 0);
 }
 
 TEST_F(AnalyseFeedsTest, EachPollHandsOutAtMostOneNewItemPerFeed) {
     Publish("/feed", {{"n1", 1}, {"n2", 2}, {"n3", 3}, {"n4", 4}});
     AddFeed(3, server.Url("/feed"));
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n4"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre n4"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE New = 0"), 1);
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n3"});
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre n2"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre n3"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre n2"});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TableData WHERE New = 0"), 3);
 }
 
@@ -383,7 +385,7 @@ TEST_F(AnalyseFeedsTest, ABrokenFeedEndsOnlyItsOwnTurn) {
     AddFeed(3, server.Url("/good1"));
     AddFeed(5, server.Url("/broken"));
     AddFeed(7, server.Url("/good2"));
-    Poll(2);
+    Poll(FeedType::User);
     const TDateTime firstDownload = store->GetFeedDownloadDate(server.Url("/broken"));
     struct Case {
         const char* name;
@@ -397,14 +399,14 @@ TEST_F(AnalyseFeedsTest, ABrokenFeedEndsOnlyItsOwnTurn) {
     for (const Case& test : cases) {
         Publish("/broken", test.page);
         Publish("/good2", {{"h1", 1}, {"h2", 2}});
-        const auto analyser = Poll(2);
+        const auto analyser = Poll(FeedType::User);
         EXPECT_EQ(Titles(*analyser), (std::vector<std::string>{"-", "Titre h2"})) << test.name;
         EXPECT_EQ(ItemCount(5), 2) << test.name;
         EXPECT_GT(store->GetFeedDownloadDate(server.Url("/broken")), firstDownload) << test.name;
         EXPECT_EQ(analyser->FeedID, 7);
         EXPECT_FALSE(TempFileLeft()) << test.name;
         Publish("/good2", {{"h1", 1}});
-        Poll(2);
+        Poll(FeedType::User);
     }
 }
 
@@ -413,13 +415,13 @@ TEST_F(AnalyseFeedsTest, AFeedThatCannotBeDownloadedIsKeptAndNotStamped) {
     AddFeed(3, server.Url("/feed"));
     AddFeed(4, QStringLiteral("http://127.0.0.1:%1/feed").arg(LoopbackServer::ClosedPort()));
     AddFeed(5, QStringLiteral("http://127.0.0.1:%1").arg(server.Port()));
-    Poll(2);
+    Poll(FeedType::User);
     Page stalled;
     stalled.stallOnGet = true;
     Publish("/feed", stalled);
     const TDateTime stamped = store->GetFeedDownloadDate(server.Url("/feed"));
     const auto start = std::chrono::steady_clock::now();
-    const auto analyser = Poll(2);
+    const auto analyser = Poll(FeedType::User);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_EQ(analyser->GetNotificationCount(), 3);
     EXPECT_EQ(ItemCount(3), 1);
@@ -434,20 +436,20 @@ TEST_F(AnalyseFeedsTest, AnErrorStatusIsAFailedDownloadWhateverItsBody) {
     const QString url = server.Url("/feed");
     Publish("/feed", {{"e1", 1}, {"e2", 2}});
     AddFeed(3, url);
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre e2"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre e2"});
     const TDateTime stamped = store->GetFeedDownloadDate(url);
     const int firstId = Count("SELECT MIN(ID) FROM TableData");
     const std::string error = "<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code><Message>absent</Message></Error>";
     std::vector<std::string> handedOut;
     for (const int status : {404, 503}) {
         Publish("/feed", Page{status, error});
-        for (const std::string& title : Titles(*Poll(2)))
+        for (const std::string& title : Titles(*Poll(FeedType::User)))
             handedOut.push_back(title);
         EXPECT_EQ(ItemCount(3), 2) << status;
         EXPECT_EQ(store->GetFeedDownloadDate(url), stamped) << status;
     }
     Publish("/feed", {{"e1", 1}, {"e2", 2}});
-    for (const std::string& title : Titles(*Poll(2)))
+    for (const std::string& title : Titles(*Poll(FeedType::User)))
         handedOut.push_back(title);
     EXPECT_EQ(handedOut, (std::vector<std::string>{"Titre e1", "-", "-"}));
     EXPECT_EQ(Count("SELECT MIN(ID) FROM TableData"), firstId);
@@ -462,7 +464,7 @@ TEST_F(AnalyseFeedsTest, AHostileServerEndsOnlyItsOwnFeedsTurn) {
     Publish("/good", {{"g1", 1}});
     AddFeed(3, hostile);
     AddFeed(5, server.Url("/good"));
-    Poll(2);
+    Poll(FeedType::User);
     const TDateTime stamped = store->GetFeedDownloadDate(hostile);
     // A well-formed document well past the analyser's body limit once decoded.
     const std::string padded = Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(5 * 1024 * 1024, '.') + "-->");
@@ -480,7 +482,8 @@ TEST_F(AnalyseFeedsTest, AHostileServerEndsOnlyItsOwnFeedsTurn) {
     for (const Case& test : cases) {
         Publish("/hostile", test.page);
         Publish("/good", {{"g1", 1}, {"g" + std::to_string(next), next}});
-        EXPECT_EQ(Titles(*Poll(2)), (std::vector<std::string>{"-", "Titre g" + std::to_string(next)})) << test.name;
+        EXPECT_EQ(Titles(*Poll(FeedType::User)), (std::vector<std::string>{"-", "Titre g" + std::to_string(next)}))
+            << test.name;
         EXPECT_EQ(ItemCount(3), 1) << test.name;
         EXPECT_EQ(store->GetFeedDownloadDate(hostile), stamped) << test.name;
         EXPECT_FALSE(TempFileLeft()) << test.name;
@@ -515,7 +518,7 @@ TEST_F(AnalyseFeedsTest, AddressesAreFetchedAsTyped) {
             Publish(test.servedAt, {{"a" + std::to_string(id), 1}});
         AddFeed(id, test.typed);
         server.ClearRequests();
-        const auto analyser = Poll(-1, id);
+        const auto analyser = Poll(FeedType::Any, id);
         const std::vector<std::string> requests = server.Requests();
         EXPECT_EQ(ItemCount(id), test.servedAt.empty() ? 0 : 1) << test.typed.toStdString();
         EXPECT_EQ(!requests.empty() && requests.back().rfind("GET " + test.servedAt, 0) == 0, !test.servedAt.empty())
@@ -571,11 +574,11 @@ TEST_F(AnalyseFeedsTest, SwallowedFailuresLeaveATraceOnlyWhenThePollLogIsOn) {
     store->SetFeedDownloadDate(6);
     {
         const PollLogRecorder silent(QString{});
-        Poll(2);
+        Poll(FeedType::User);
         EXPECT_TRUE(PollLogRecorder::lines().isEmpty()) << PollLogRecorder::lines().join('\n').toStdString();
     }
     const PollLogRecorder on(QStringLiteral("corvanelle.poll=true"));
-    Poll(2);
+    Poll(FeedType::User);
     struct Case {
         QString url;
         QString reason;
@@ -596,7 +599,7 @@ TEST_F(AnalyseFeedsTest, SwallowedFailuresLeaveATraceOnlyWhenThePollLogIsOn) {
 TEST_F(AnalyseFeedsTest, RedirectsAreFollowed) {
     Publish("/target", {{"r1", 1}});
     AddFeed(3, server.Url("/moved"));
-    EXPECT_EQ(Titles(*Poll(2)), std::vector<std::string>{"Titre r1"});
+    EXPECT_EQ(Titles(*Poll(FeedType::User)), std::vector<std::string>{"Titre r1"});
 }
 
 // Every public document as one feed of type 2, polled twice: nothing crashes, nothing is
@@ -624,14 +627,14 @@ TEST_F(AnalyseFeedsTest, PublicFeedDocumentsArePolledTwiceWithoutLoss) {
         } catch (const Exception&) {
         }
     }
-    const auto first = Poll(2);
+    const auto first = Poll(FeedType::User);
     ASSERT_EQ(first->GetNotificationCount(), static_cast<int>(readable.size()));
     EXPECT_EQ(first->FeedID, 10 + files.size() - 1);
     std::map<int, int> counts;
     for (int index = 0; index < files.size(); ++index)
         counts[10 + index] = ItemCount(10 + index);
     EXPECT_GT(Count("SELECT COUNT(*) FROM TableData"), 0);
-    const auto second = Poll(2);
+    const auto second = Poll(FeedType::User);
     ASSERT_EQ(second->GetNotificationCount(), static_cast<int>(readable.size()));
     for (const auto& [feed, count] : counts)
         EXPECT_EQ(ItemCount(feed), count) << files[feed - 10].toStdString();
@@ -732,12 +735,12 @@ TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheC
     TemporaryStore temporary;
     {
         auto store = temporary.Open();
-        store->AddFeed(2, "Flux sûr", secure.Url("/feed"));
-        store->AddFeed(2, "Flux détourné", secure.Url("/to-plain"));
+        store->AddFeed(FeedType::User, "Flux sûr", secure.Url("/feed"));
+        store->AddFeed(FeedType::User, "Flux détourné", secure.Url("/to-plain"));
     }
     const auto analyser = Analyser(temporary.Folder());
     analyser->HttpClient->SetCaFile(secure.CertificateFile());
-    analyser->FeedType = 2;
+    analyser->FeedType = FeedType::User;
     analyser->AnalyseFeeds();
     ASSERT_EQ(analyser->GetNotificationCount(), 2);
     ASSERT_NE(analyser->GetNotification(0), nullptr);
@@ -758,10 +761,10 @@ TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTh
     const QString url = secure.Url("/feed");
     {
         auto store = temporary.Open();
-        store->AddFeed(2, "Flux sûr", url);
+        store->AddFeed(FeedType::User, "Flux sûr", url);
     }
     TAnalyseRSS analyser(temporary.Folder());
-    analyser.FeedType = 2;
+    analyser.FeedType = FeedType::User;
     analyser.AnalyseFeeds();
     EXPECT_EQ(analyser.GetNotificationCount(), 1);
     EXPECT_EQ(analyser.GetNotification(0), nullptr);

@@ -55,7 +55,7 @@ TEST_F(AnalyserTest, OpensItsOwnStoreAndNamesItsTemporaryFile) {
     ASSERT_TRUE(analyser.Store);
     EXPECT_TRUE(analyser.Store->IsConnected());
     EXPECT_TRUE(QFile::exists(DataFolder() + "BDD.adb"));
-    EXPECT_FALSE(analyser.Store->GetFeedURLs(1).empty());  // the built-in feeds were added
+    EXPECT_FALSE(analyser.Store->GetFeedURLs(FeedType::BuiltIn).empty());  // the built-in feeds were added
 
     TAnalyseRSS second(DataFolder());
     EXPECT_NE(analyser.TempFile, second.TempFile);

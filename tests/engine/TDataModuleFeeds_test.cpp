@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(TDataModuleFeeds, FindFeedByURLMatchesTheWholeAddressExactly) {
-    const int userFeed = store->AddFeed(2, QStringLiteral("Flux"), userURL);
+    const int userFeed = store->AddFeed(FeedType::User, QStringLiteral("Flux"), userURL);
     store->SetFeedDownloadDate(userFeed);
 
     const struct {
@@ -55,25 +55,25 @@ TEST_F(TDataModuleFeeds, FindFeedByURLMatchesTheWholeAddressExactly) {
 }
 
 TEST_F(TDataModuleFeeds, AddFeedStoresTheSameAddressTwiceAndFindsTheFirst) {
-    const int first = store->AddFeed(2, QStringLiteral("Un"), userURL);
-    const int second = store->AddFeed(2, QStringLiteral("Deux"), userURL);
+    const int first = store->AddFeed(FeedType::User, QStringLiteral("Un"), userURL);
+    const int second = store->AddFeed(FeedType::User, QStringLiteral("Deux"), userURL);
 
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 4);
     EXPECT_EQ(store->FindFeedByURL(userURL), first);
-    EXPECT_THAT(store->GetFeedNames(2),
+    EXPECT_THAT(store->GetFeedNames(FeedType::User),
                 ElementsAre(Pair(first, QStringLiteral("Un")), Pair(second, QStringLiteral("Deux"))));
 }
 
 TEST_F(TDataModuleFeeds, NewFeedHasNoDownloadDateAndNoDomain) {
-    const int feed = store->AddFeed(2, QStringLiteral("Flux"), userURL);
+    const int feed = store->AddFeed(FeedType::User, QStringLiteral("Flux"), userURL);
     EXPECT_EQ(store->GetFeedDownloadDate(userURL), TDateTime());
     EXPECT_EQ(store->GetFeedDomain(feed), QString());
     EXPECT_EQ(store->GetFeedURL(feed), userURL);
 }
 
 TEST_F(TDataModuleFeeds, SetFeedDownloadDateStampsTheCurrentTime) {
-    const int feed = store->AddFeed(2, QStringLiteral("Flux"), userURL);
+    const int feed = store->AddFeed(FeedType::User, QStringLiteral("Flux"), userURL);
     const TDateTime before = Now();
     store->SetFeedDownloadDate(feed);
     const TDateTime after = Now();
@@ -106,15 +106,15 @@ TEST_F(TDataModuleFeeds, UnknownFeedIdReadsEmptyAndWritesNothing) {
 }
 
 TEST_F(TDataModuleFeeds, FeedMapsByType) {
-    const int user = store->AddFeed(2, QStringLiteral("Flux"), userURL);
+    const int user = store->AddFeed(FeedType::User, QStringLiteral("Flux"), userURL);
 
-    EXPECT_THAT(store->GetFeedURLs(-1), ElementsAre(Pair(1, BuiltInFeedURLNews()),
-                                                    Pair(2, BuiltInFeedURLLignees()), Pair(user, userURL)));
-    EXPECT_THAT(store->GetFeedURLs(1),
+    EXPECT_THAT(store->GetFeedURLs(FeedType::Any),
+                ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees()), Pair(user, userURL)));
+    EXPECT_THAT(store->GetFeedURLs(FeedType::BuiltIn),
                 ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
-    EXPECT_THAT(store->GetFeedURLs(2), ElementsAre(Pair(user, userURL)));
+    EXPECT_THAT(store->GetFeedURLs(FeedType::User), ElementsAre(Pair(user, userURL)));
     EXPECT_THAT(store->GetFeedURLs(3), IsEmpty());
-    EXPECT_THAT(store->GetFeedNames(2), ElementsAre(Pair(user, QStringLiteral("Flux"))));
+    EXPECT_THAT(store->GetFeedNames(FeedType::User), ElementsAre(Pair(user, QStringLiteral("Flux"))));
     EXPECT_THAT(store->GetFeedNames(0), IsEmpty());
 }
 
@@ -122,23 +122,24 @@ TEST_F(TDataModuleFeeds, TextsAreStoredUnchanged) {
     const QString name =
         QStringLiteral("Généalogie — Ünïcødé 🌳 et un nom bien plus long que trente caractères");
     const QString address = QStringLiteral("https://example.org/") + QString(500, QLatin1Char('x'));
-    const int feed = store->AddFeed(2, name, address);
+    const int feed = store->AddFeed(FeedType::User, name, address);
 
-    EXPECT_EQ(store->GetFeedNames(2).at(feed), name);
+    EXPECT_EQ(store->GetFeedNames(FeedType::User).at(feed), name);
     EXPECT_EQ(store->GetFeedURL(feed), address);
     EXPECT_EQ(store->FindFeedByURL(address), feed);
 }
 
 TEST_F(TDataModuleFeeds, AddressWithQuotesIsDataNotSQL) {
     const QString address = QStringLiteral("https://example.org/'; DROP TABLE TableData; --");
-    const int feed = store->AddFeed(2, QStringLiteral("O'Brien"), address);
+    const int feed = store->AddFeed(FeedType::User, QStringLiteral("O'Brien"), address);
     EXPECT_EQ(store->FindFeedByURL(address), feed);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM sqlite_schema WHERE name = 'TableData'"), 1);
 }
 
 TEST_F(TDataModuleFeeds, DeleteFeedRemovesItsRowAndItemsOnly) {
-    const int kept = store->AddFeed(2, QStringLiteral("Gardé"), QStringLiteral("https://example.org/kept"));
-    const int deleted = store->AddFeed(2, QStringLiteral("Supprimé"), userURL);
+    const int kept =
+        store->AddFeed(FeedType::User, QStringLiteral("Gardé"), QStringLiteral("https://example.org/kept"));
+    const int deleted = store->AddFeed(FeedType::User, QStringLiteral("Supprimé"), userURL);
     for (const int feed : {kept, deleted, deleted, 77}) {
         TInfoNotification item;
         item.SetMD5(
@@ -147,14 +148,15 @@ TEST_F(TDataModuleFeeds, DeleteFeedRemovesItsRowAndItemsOnly) {
     }
 
     store->DeleteFeed(deleted);
-    EXPECT_THAT(store->GetFeedURLs(2), ElementsAre(Pair(kept, QStringLiteral("https://example.org/kept"))));
+    EXPECT_THAT(store->GetFeedURLs(FeedType::User),
+                ElementsAre(Pair(kept, QStringLiteral("https://example.org/kept"))));
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableData"), 2);
 
     // Items whose feed row is missing go all the same.
     store->DeleteFeed(77);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableData"), 1);
     EXPECT_EQ(store->GetFeedNotifications(kept, -1).size(), 1u);
-    EXPECT_EQ(store->GetFeedNames(-1).size(), 3u);
+    EXPECT_EQ(store->GetFeedNames(FeedType::Any).size(), 3u);
 }
 
 TEST_F(TDataModuleFeeds, DeletedBuiltInFeedComesBackWithANewId) {
@@ -162,23 +164,24 @@ TEST_F(TDataModuleFeeds, DeletedBuiltInFeedComesBackWithANewId) {
     EXPECT_EQ(store->FindFeedByURL(BuiltInFeedURLNews()), -1);
 
     auto next = temporary.Open();
-    EXPECT_THAT(next->GetFeedNames(1), ElementsAre(Pair(2, QStringLiteral("Journal des lignées")),
-                                                   Pair(3, QStringLiteral("Actualités de Corvanelle"))));
+    EXPECT_THAT(next->GetFeedNames(FeedType::BuiltIn),
+                ElementsAre(Pair(2, QStringLiteral("Journal des lignées")),
+                            Pair(3, QStringLiteral("Actualités de Corvanelle"))));
 }
 
 TEST_F(TDataModuleFeeds, BuiltInAddressStoredUnderAnotherTypeIsLeftAlone) {
     store->DeleteFeed(2);
-    const int user = store->AddFeed(2, QStringLiteral("Le mien"), BuiltInFeedURLLignees());
+    const int user = store->AddFeed(FeedType::User, QStringLiteral("Le mien"), BuiltInFeedURLLignees());
     temporary.Open();
-    EXPECT_THAT(store->GetFeedNames(-1), ElementsAre(Pair(1, QStringLiteral("Actualités de Corvanelle")),
-                                                     Pair(user, QStringLiteral("Le mien"))));
+    EXPECT_THAT(store->GetFeedNames(FeedType::Any), ElementsAre(Pair(1, QStringLiteral("Actualités de Corvanelle")),
+                                                                Pair(user, QStringLiteral("Le mien"))));
 }
 
 TEST_F(TDataModuleFeeds, GuardedWritesShowTheFailureAndGoOn) {
     RefuseWrites("TableURL", "INSERT", "insert refused");
     RefuseWrites("TableURL", "UPDATE", "update refused");
 
-    EXPECT_EQ(store->AddFeed(2, QStringLiteral("Flux"), userURL), -1);
+    EXPECT_EQ(store->AddFeed(FeedType::User, QStringLiteral("Flux"), userURL), -1);
     store->SetFeedDownloadDate(1);
     store->SetFeedDomain(1, QStringLiteral("domaine"));
 
@@ -195,7 +198,7 @@ TEST_F(TDataModuleFeeds, OtherFailuresReachTheCallerWithoutAMessage) {
     EXPECT_THROW(store->DeleteFeed(1), Exception);
     temporary.Inspect()->Execute("DROP TABLE TableURL");
     EXPECT_THROW(store->GetFeedURL(1), Exception);
-    EXPECT_THROW(store->GetFeedURLs(-1), Exception);
+    EXPECT_THROW(store->GetFeedURLs(FeedType::Any), Exception);
     EXPECT_THROW(store->AddDefaultFeeds(), Exception);
     EXPECT_THAT(messages.Texts(), IsEmpty());
 }

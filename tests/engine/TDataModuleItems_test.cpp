@@ -91,7 +91,7 @@ TEST_F(TDataModuleItems, StoredItemKeepsItsValuesWhenTheDocumentChanges) {
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetTitle(), QStringLiteral("Premier titre"));
     EXPECT_EQ(items[0]->GetDatePub(), Day(1));
-    EXPECT_EQ(items[0]->GetNew(), 2);
+    EXPECT_EQ(items[0]->GetNew(), ItemState::Read);
 }
 
 TEST_F(TDataModuleItems, ListRecordCarriesTheRowAndNoDomain) {
@@ -113,7 +113,7 @@ TEST_F(TDataModuleItems, ListRecordCarriesTheRowAndNoDomain) {
     EXPECT_EQ(read.GetURLImage(), QString());
     EXPECT_EQ(read.GetMD5(), item.GetMD5());
     EXPECT_EQ(read.GetDatePub(), item.GetDatePub());
-    EXPECT_EQ(read.GetNew(), 1);
+    EXPECT_EQ(read.GetNew(), ItemState::Unnotified);
     EXPECT_EQ(read.GetDomain(), QString());
     EXPECT_GT(read.GetID(), 0);
     // The identity is found again whatever its length.
@@ -160,12 +160,12 @@ TEST_F(TDataModuleItems, ItemThatComesBackIsStoredAnewWithANewNumber) {
     const auto items = store->GetFeedNotifications(feed, -1);
     ASSERT_EQ(items.size(), 2u);
     EXPECT_GT(items[0]->GetID(), firstId + 1);
-    EXPECT_EQ(items[0]->GetNew(), 1);
+    EXPECT_EQ(items[0]->GetNew(), ItemState::Unnotified);
 }
 
 struct TakeCase {
     const char* name;
-    std::vector<int> states;     // New of the rows, newest first
+    std::vector<int> states;     // New of the rows as stored, newest first
     std::vector<int> handedOut;  // positions handed out by successive polls, -1 for none
 };
 
@@ -212,14 +212,14 @@ TEST_F(TDataModuleItems, HandedOutRecordCarriesTheDomainAndIdButNoState) {
 
     ASSERT_NE(notification, nullptr);
     EXPECT_EQ(notification->GetID(), rowId);
-    EXPECT_EQ(notification->GetNew(), -1);
+    EXPECT_EQ(notification->GetNew(), ItemState::NotSet);
     EXPECT_EQ(notification->GetDomain(), QStringLiteral("https://site.example"));
     EXPECT_EQ(notification->GetTitle(), QStringLiteral("Titre"));
     EXPECT_EQ(notification->GetURL(), QStringLiteral("https://site.example/guid"));
     EXPECT_EQ(notification->GetDescription(), QStringLiteral("Description de guid"));
     EXPECT_EQ(notification->GetURLImage(), QStringLiteral("https://site.example/image.png"));
     EXPECT_EQ(notification->GetDatePub(), Day(3));
-    EXPECT_THAT(States(), ElementsAre(0));
+    EXPECT_THAT(States(), ElementsAre(ItemState::HandedOut));
 }
 
 TEST_F(TDataModuleItems, FeedWithoutDomainRowGivesEmptyDomain) {
@@ -257,11 +257,33 @@ TEST_F(TDataModuleItems, ReadItemIsNeverHandedOut) {
     store->SetNotificationRead(store->GetFeedNotifications(feed, 1).at(0)->GetID());
     store->SetNotificationRead(12345);
 
-    EXPECT_THAT(States(), ElementsAre(2, 1));
+    EXPECT_THAT(States(), ElementsAre(ItemState::Read, ItemState::Unnotified));
     EXPECT_EQ(Taken(), QStringLiteral("nouveau"));
     EXPECT_EQ(Taken(), QStringLiteral("(none)"));
     store->SetNotificationRead(store->GetFeedNotifications(feed, -1).at(1)->GetID());
-    EXPECT_THAT(States(), ElementsAre(2, 2));
+    EXPECT_THAT(States(), ElementsAre(ItemState::Read, ItemState::Read));
+}
+
+// The numbers in the Type and New columns are the file's format: a file written by an earlier
+// version reads the same.
+TEST_F(TDataModuleItems, TypesAndStatesAreStoredAsTheFileFormatsNumbers) {
+    store->AddFeed(FeedType::User, QStringLiteral("Flux"), QStringLiteral("https://site.example/rss"));
+    Store(QStringLiteral("remis"), Day(3));
+    Store(QStringLiteral("lu"), Day(2));
+    Store(QStringLiteral("nouveau"), Day(1));
+    EXPECT_EQ(Taken(), QStringLiteral("remis"));
+    store->SetNotificationRead(store->GetFeedNotifications(feed, 2).at(1)->GetID());
+
+    const auto column = [this](const char* sql) {
+        auto connection = temporary.Inspect();
+        auto query = connection->Prepare(sql);
+        return query->Step() ? query->ColumnText(0).toStdString() : std::string();
+    };
+    // Built-in feeds 1, the user's 2; not yet handed out 1, handed out 0, read 2.
+    EXPECT_EQ(column("SELECT group_concat(Type, ' ') FROM (SELECT Type FROM TableURL ORDER BY ID)"), "1 1 2");
+    EXPECT_EQ(column("SELECT group_concat(MD5 || ' ' || New, ', ') FROM "
+                     "(SELECT MD5, New FROM TableData ORDER BY DatePub DESC)"),
+              "remis 0, lu 2, nouveau 1");
 }
 
 TEST_F(TDataModuleItems, FailedStoreIsShownAndTheNextItemIsStored) {
@@ -291,7 +313,7 @@ TEST_F(TDataModuleItems, FailedHandOutIsShownAndTheRecordStillReturned) {
     ASSERT_NE(notification, nullptr);
     EXPECT_EQ(notification->GetMD5(), QStringLiteral("guid"));
     EXPECT_EQ(messages.Texts().size(), 1);
-    EXPECT_THAT(States(), ElementsAre(1));
+    EXPECT_THAT(States(), ElementsAre(ItemState::Unnotified));
 }
 
 TEST_F(TDataModuleItems, BusyStoreShowsItsMessageAndGoesOn) {
@@ -312,7 +334,7 @@ TEST_F(TDataModuleItems, BusyStoreShowsItsMessageAndGoesOn) {
     for (const QString& text : messages.Texts())
         EXPECT_TRUE(text.contains(QStringLiteral("locked"))) << text.toStdString();
     EXPECT_THAT(Identities(), ElementsAre("existant"));
-    EXPECT_THAT(States(), ElementsAre(1));
+    EXPECT_THAT(States(), ElementsAre(ItemState::Unnotified));
 }
 
 TEST_F(TDataModuleItems, OtherFailuresReachTheCallerWithoutAMessage) {

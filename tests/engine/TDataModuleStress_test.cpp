@@ -52,7 +52,7 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
     auto main = temporary.Open();
     std::vector<int> feeds;
     for (int thread = 0; thread < pollThreads; ++thread)
-        feeds.push_back(main->AddFeed(2, QStringLiteral("Flux %1").arg(thread),
+        feeds.push_back(main->AddFeed(FeedType::User, QStringLiteral("Flux %1").arg(thread),
                                       QStringLiteral("https://example.org/%1").arg(thread)));
 
     std::atomic<bool> polling = true;
@@ -75,7 +75,7 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
     std::thread reader([&] {
         try {
             while (polling) {
-                for (const auto& [feedId, name] : main->GetFeedNames(-1))
+                for (const auto& [feedId, name] : main->GetFeedNames(FeedType::Any))
                     main->GetFeedNotifications(feedId, 10);
                 ++reads;
             }
@@ -104,7 +104,7 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
         int handedOut = 0;
         for (const auto& item : main->GetFeedNotifications(feedId, -1)) {
             stored.insert(item->GetMD5());
-            handedOut += item->GetNew() == 0 ? 1 : 0;
+            handedOut += item->GetNew() == ItemState::HandedOut ? 1 : 0;
         }
         EXPECT_EQ(stored, Document(polls - 1)) << "feed " << feedId;
         EXPECT_EQ(handedOut, expectedHandedOut) << "feed " << feedId;

@@ -102,7 +102,7 @@ TEST(TDataModuleConstruction, SessionNameOfALiveStoreIsRefusedAndTheLiveOneGoesO
     }
 
     EXPECT_TRUE(live->IsConnected());
-    EXPECT_EQ(live->GetFeedNames(-1).size(), 2u);
+    EXPECT_EQ(live->GetFeedNames(FeedType::Any).size(), 2u);
     // The refused construction did not free the name of the live object.
     EXPECT_THROW(TDataModuleBDDTestAccess::WithSuffix(temporary.File(), "12345"), Exception);
 
@@ -118,9 +118,9 @@ TEST(TDataModuleInit, FirstRunCreatesFolderFileTablesAndBuiltInFeeds) {
 
     EXPECT_TRUE(QFileInfo(file).isFile());
     EXPECT_TRUE(store.IsConnected());
-    EXPECT_THAT(store.GetFeedNames(-1), ElementsAre(Pair(1, QStringLiteral("Actualités de Corvanelle")),
-                                                    Pair(2, QStringLiteral("Journal des lignées"))));
-    EXPECT_THAT(store.GetFeedURLs(1),
+    EXPECT_THAT(store.GetFeedNames(FeedType::Any), ElementsAre(Pair(1, QStringLiteral("Actualités de Corvanelle")),
+                                                               Pair(2, QStringLiteral("Journal des lignées"))));
+    EXPECT_THAT(store.GetFeedURLs(FeedType::BuiltIn),
                 ElementsAre(Pair(1, BuiltInFeedURLNews()), Pair(2, BuiltInFeedURLLignees())));
     EXPECT_TRUE(BuiltInFeedURLNews().startsWith(QStringLiteral("https://")));
     EXPECT_TRUE(BuiltInFeedURLNews().endsWith(QStringLiteral("/blog/feed/rss2")));
@@ -153,13 +153,13 @@ TEST(TDataModuleInit, AnotherInitOnACompleteFileAddsNothing) {
     TemporaryStore temporary;
     auto first = temporary.Open();
     const int userFeed =
-        first->AddFeed(2, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
+        first->AddFeed(FeedType::User, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
     const QStringList schema = Names(temporary, "SELECT sql FROM sqlite_schema ORDER BY name");
 
     auto second = temporary.Open();
 
     EXPECT_EQ(Names(temporary, "SELECT sql FROM sqlite_schema ORDER BY name"), schema);
-    EXPECT_EQ(second->GetFeedNames(-1).size(), 3u);
+    EXPECT_EQ(second->GetFeedNames(FeedType::Any).size(), 3u);
     EXPECT_EQ(second->GetFeedURL(userFeed), QStringLiteral("https://example.org/rss"));
 }
 
@@ -181,7 +181,7 @@ TEST_P(TDataModuleMissingTable, IsCreatedAloneAndTheOthersKeepTheirRows) {
     TemporaryStore temporary;
     {
         auto store = temporary.Open();
-        store->AddFeed(2, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
+        store->AddFeed(FeedType::User, QStringLiteral("Mon flux"), QStringLiteral("https://example.org/rss"));
         TInfoNotification item;
         item.SetMD5(QStringLiteral("guid-1"));
         store->StoreItem(&item, 1);
@@ -278,7 +278,7 @@ TEST(TDataModuleInit, OperationsOnAClosedStoreFailNamingTheFile) {
     store->CloseDatabase();
     EXPECT_FALSE(store->IsConnected());
     try {
-        store->GetFeedNames(-1);
+        store->GetFeedNames(FeedType::Any);
         FAIL() << "a closed store answered";
     } catch (const Exception& failure) {
         EXPECT_THAT(failure.Message.toStdString(), HasSubstr(temporary.File().toStdString()));
@@ -297,7 +297,7 @@ TEST(TDataModuleInit, MainStoreStaysUsableWhileOthersComeAndGo) {
         store->CloseDatabase();
         EXPECT_EQ(main->GetFeedNotifications(1, -1).size(), static_cast<size_t>(poll + 1));
     }
-    EXPECT_EQ(main->GetFeedNames(-1).size(), 2u);
+    EXPECT_EQ(main->GetFeedNames(FeedType::Any).size(), 2u);
     EXPECT_TRUE(messages.Texts().isEmpty()) << messages.Texts().join('\n').toStdString();
 }
 
@@ -310,7 +310,7 @@ TEST(TDataModuleInit, OpeningACompleteStoreTakesNoWriteLock) {
     TDataModuleBDD store(nullptr, temporary.File());
     store.SetBusyTimeout(0);
     EXPECT_NO_THROW(store.Init());
-    EXPECT_EQ(store.GetFeedNames(-1).size(), 2u);
+    EXPECT_EQ(store.GetFeedNames(FeedType::Any).size(), 2u);
     writer->Rollback();
 }
 
@@ -364,7 +364,7 @@ TEST(TDataModulePlans, ItemRowsAreFoundByTheirFeedOrTheirNumber) {
     TemporaryStore temporary;
     auto store = temporary.Open();
     const QString url = QStringLiteral("https://example.org/rss");
-    const int feed = store->AddFeed(2, QStringLiteral("Flux"), url);
+    const int feed = store->AddFeed(FeedType::User, QStringLiteral("Flux"), url);
     TInfoNotification item;
     item.SetMD5(QStringLiteral("guid"));
     store->FlagItemsToDelete(feed);
@@ -375,8 +375,8 @@ TEST(TDataModulePlans, ItemRowsAreFoundByTheirFeedOrTheirNumber) {
     store->SetFeedDownloadDate(feed);
     store->SetFeedDomain(feed, url);
     store->GetFeedDownloadDate(url);
-    store->GetFeedURLs(2);
-    store->GetFeedNames(-1);
+    store->GetFeedURLs(FeedType::User);
+    store->GetFeedNames(FeedType::Any);
     store->SetNotificationRead(store->GetFeedNotifications(feed, 10).at(0)->GetID());
     store->DeleteFeed(feed);
 

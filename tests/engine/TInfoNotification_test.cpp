@@ -18,7 +18,7 @@ TEST(TInfoNotification, AFreshRecordHasEmptyTextsNoStateNoNumberAndTheTimeOfItsM
     };
     for (const auto& [field, text] : texts)
         EXPECT_TRUE(text.isEmpty()) << field;
-    EXPECT_EQ(record.GetNew(), -1);
+    EXPECT_EQ(record.GetNew(), ItemState::NotSet);
     EXPECT_GE(record.GetDatePub(), before);
     EXPECT_LE(record.GetDatePub(), after);
     // Not a stored item's number (they start at 1), not the update notice's -2, and not the

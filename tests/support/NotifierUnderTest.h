@@ -27,7 +27,7 @@ public:
     // userFeeds go into the store before the start; beforeStart may then add files of its own.
     explicit NotifierUnderTest(const FeedList& userFeeds = {}, const Preparation& beforeStart = {}) {
         if (!userFeeds.empty()) {
-            AddFeeds(2, userFeeds);
+            AddFeeds(FeedType::User, userFeeds);
         }
         if (beforeStart) {
             beforeStart(*this);

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     const QString dataFolder = QString::fromLocal8Bit(argv[1]);
     for (;;) {
         TAnalyseRSS analyser(dataFolder);
-        analyser.FeedType = 2;
+        analyser.FeedType = FeedType::User;
         analyser.AnalyseFeeds();
         std::string lines;
         for (const auto& record : analyser.Notifications) {

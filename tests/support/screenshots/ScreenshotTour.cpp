@@ -42,9 +42,10 @@ void PrepareStore(const QString& dataFolder, const GenealogySite& site) {
     QDir().mkpath(dataFolder);
     TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
     store.Init();
-    for (const auto& [id, address] : store.GetFeedURLs(-1)) store.DeleteFeed(id);
-    store.AddFeed(2, GenealogySite::CircleName, site.CircleFeed());
-    store.AddFeed(2, GenealogySite::ArchivesName, site.ArchivesFeed());
+    for (const auto& [id, address] : store.GetFeedURLs(FeedType::Any))
+        store.DeleteFeed(id);
+    store.AddFeed(FeedType::User, GenealogySite::CircleName, site.CircleFeed());
+    store.AddFeed(FeedType::User, GenealogySite::ArchivesName, site.ArchivesFeed());
     store.CloseDatabase();
 }
 
