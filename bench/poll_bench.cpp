@@ -3,7 +3,9 @@
 // kernel (user + system time of wait4):
 //   first poll:  ours on an empty store, newsboat on an empty cache (everything new);
 //   steady poll: ours polling again, newsboat's third reload (from its second reload on it
-//                sends If-Modified-Since, and the site answers 304 Not Modified).
+//                sends If-Modified-Since, and the site answers 304 Not Modified);
+//   settled poll: ours polling a third time, when the items of the unchanged feeds are
+//                already flagged, against the same third reload of newsboat.
 // The two programs alternate, pair after pair, each pair on fresh files; medians and
 // spreads (min..max) are printed, with the cost of an empty run of each so that the poll
 // alone can be compared too.
@@ -87,8 +89,12 @@ void MeasureOurs(SteadyFeedSite& site, int feedCount, Runs& runs, int& mismatche
     site.ClearCounts();
     const ChildFigures steady = ours.Poll();
     Check("ours steady", site, steady, feedCount, 0, 0, mismatches);
+    site.ClearCounts();
+    const ChildFigures settled = ours.Poll();
+    Check("ours settled", site, settled, feedCount, 0, 0, mismatches);
     runs["ours first"].push_back(first.cpuSeconds);
     runs["ours steady"].push_back(steady.cpuSeconds);
+    runs["ours settled"].push_back(settled.cpuSeconds);
 }
 
 void MeasureNewsboat(SteadyFeedSite& site, int feedCount, Runs& runs, int& mismatches) {
@@ -136,12 +142,12 @@ void MeasureFeeds(int feedCount, int pairs) {
         std::printf("  %-16s median (min..max): %s\n", name.c_str(), FormatSpread(spreads[name]).c_str());
     }
     std::printf("  site's answers checked in every run: %s\n",
-                mismatches == 0 ? "ours HEAD+GET then HEAD only; newsboat 200 then all 304 on its third reload"
+                mismatches == 0 ? "ours HEAD+GET then HEAD only (twice); newsboat 200 then all 304 on its third reload"
                                 : "MISMATCHES above");
-    for (const char* kind : {"first", "steady"}) {
+    for (const auto& [kind, theirsKind] : {std::pair{"first", "first"}, {"steady", "steady"}, {"settled", "steady"}}) {
         const double ours = spreads[std::string("ours ") + kind].median;
-        const double theirs = spreads[std::string("newsboat ") + kind].median;
-        std::printf("  %-6s ours/newsboat: whole processes %.3f, poll alone (minus empty run) %.3f\n", kind,
+        const double theirs = spreads[std::string("newsboat ") + theirsKind].median;
+        std::printf("  %-7s ours/newsboat: whole processes %.3f, poll alone (minus empty run) %.3f\n", kind,
                     Ratio(ours, theirs),
                     Ratio(ours - spreads["ours empty"].median, theirs - spreads["newsboat empty"].median));
     }
