@@ -51,7 +51,7 @@ QString PrivateCopy(const QString& installerPath, const QByteArray& content) {
     const QString folder = MakePrivateFolder(installer.absolutePath());
     if (folder.isEmpty())
         return {};
-    const QString copy = QDir(folder).filePath(installer.fileName());
+    QString copy = QDir(folder).filePath(installer.fileName());
     if (WriteNewExecutable(copy, content))
         return copy;
     QDir(folder).removeRecursively();

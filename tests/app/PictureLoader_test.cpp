@@ -13,7 +13,7 @@ namespace {
 TEST(PictureLoader, ThePictureFetchIsBoundedInSize) {
     LoopbackServer server;
     server.Server().Get("/picture.png", [](const httplib::Request&, httplib::Response& response) {
-        AnswerAtLength(response, std::string(64 * 1024, 'p'), 64LL * 1024 * 1024, "image/png");
+        AnswerAtLength(response, std::string(std::size_t{64} * 1024, 'p'), 64LL * 1024 * 1024, "image/png");
     });
     server.Start();
     EXPECT_THROW(PictureLoader::FetchWithHttpClient(server.Url("/picture.png")), Exception);

@@ -261,7 +261,7 @@ TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {
 
 // An installer may be far larger than any feed document or picture.
 TEST_F(UpdateCheckTest, AnInstallerLargerThanAnyDocumentIsDownloaded) {
-    const QByteArray large = RecordingInstaller::Script() + "#" + QByteArray(40 * 1024 * 1024, '#') + "\n";
+    const QByteArray large = RecordingInstaller::Script() + "#" + QByteArray(qsizetype{40} * 1024 * 1024, '#') + "\n";
     server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
     PublishInstaller(large, &signer);
     RunCheck();

@@ -81,7 +81,7 @@ TransferLimits ShortLimits() {
     limits.ConnectTimeoutMilliseconds = 2000;
     limits.StallTimeoutSeconds = 1;
     limits.TotalTimeoutMilliseconds = 3000;
-    limits.MaximumBodyBytes = 4 * 1024 * 1024;
+    limits.MaximumBodyBytes = qint64{4} * 1024 * 1024;
     return limits;
 }
 
@@ -129,7 +129,7 @@ protected:
             return;
         }
         if (request.method == "GET" && page.endlessOnGet) {
-            AnswerAtLength(response, std::string(64 * 1024, ' '), 64LL * 1024 * 1024, "application/rss+xml");
+            AnswerAtLength(response, std::string(std::size_t{64} * 1024, ' '), 64LL * 1024 * 1024, "application/rss+xml");
             return;
         }
         if (request.method == "GET" && page.stallOnGet) {
@@ -467,7 +467,7 @@ TEST_F(AnalyseFeedsTest, AHostileServerEndsOnlyItsOwnFeedsTurn) {
     Poll(FeedType::User);
     const TDateTime stamped = store->GetFeedDownloadDate(hostile);
     // A well-formed document well past the analyser's body limit once decoded.
-    const std::string padded = Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(5 * 1024 * 1024, '.') + "-->");
+    const std::string padded = Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(std::size_t{5} * 1024 * 1024, '.') + "-->");
     struct Case {
         const char* name;
         Page page;

@@ -152,14 +152,14 @@ TEST(HttpClient, TlsCertificatesAreVerified) {
 // Every transfer is bounded in decoded size and in overall time, whatever the server sends.
 class BoundedTransferTest : public ::testing::Test {
 protected:
-    static constexpr qint64 limit = 1024 * 1024;
+    static constexpr qint64 limit = qint64{1024} * 1024;
 
     void SetUp() override {
         server.Server().Get(R"(/sized/(\d+))", [](const Request& request, Response& response) {
             response.set_content(std::string(std::stoul(request.matches[1].str()), 'x'), "application/octet-stream");
         });
         server.Server().Get("/endless", [](const Request&, Response& response) {
-            AnswerAtLength(response, std::string(64 * 1024, 'e'), 64LL * 1024 * 1024, "application/octet-stream");
+            AnswerAtLength(response, std::string(std::size_t{64} * 1024, 'e'), 64LL * 1024 * 1024, "application/octet-stream");
         });
         server.Server().Get(R"(/(gzip|deflate)/(\d+))", [](const Request& request, Response& response) {
             const QByteArray decoded(std::stoi(request.matches[2].str()), 'z');

@@ -21,7 +21,7 @@ QString FindRecord(const QString& installerPath) {
     const QFileInfo installer(installerPath);
     const QDir folder = installer.absoluteDir();
     for (const QString& copyFolder : folder.entryList({QStringLiteral("installer-*")}, QDir::Dirs)) {
-        const QString record = RecordPath(folder.filePath(copyFolder + u'/' + installer.fileName()));
+        QString record = RecordPath(folder.filePath(copyFolder + u'/' + installer.fileName()));
         if (QFile::exists(record))
             return record;
     }

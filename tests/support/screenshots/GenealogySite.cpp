@@ -61,7 +61,7 @@ QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>&
                     "<item><title>%1</title><link>%2article-%3</link><guid>%2article-%3</guid>"
                     "<pubDate>%4</pubDate><description><![CDATA[%5]]></description>")
                     .arg(item.title.toHtmlEscaped(), link.toHtmlEscaped(), QString::number(number),
-                         HttpDate(published.addSecs(-7200 * number)), item.description);
+                         HttpDate(published.addSecs(qint64{-7200} * number)), item.description);
         if (!item.picture.isEmpty())
             text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>")
                         .arg(site, item.picture);
@@ -104,7 +104,7 @@ QList<FeedItem> ArchivesItems() {
 }
 
 void Serve(httplib::Server& server, const std::string& path, const std::string& type,
-           std::function<QByteArray()> body) {
+           const std::function<QByteArray()>& body) {
     server.Get(path, [type, body](const httplib::Request&, httplib::Response& response) {
         // Always newer than the last poll, so every poll reads the document.
         response.set_header("Last-Modified",
@@ -131,6 +131,6 @@ GenealogySite::GenealogySite() {
             ArchivesItems(), server.Url(""));
     });
     const QByteArray picture = RegisterPicture();
-    Serve(server.Server(), "/images/registre-vezelay.png", "image/png", [picture] { return picture; });
+    Serve(server.Server(), "/images/registre-vezelay.png", "image/png", [picture]() -> const QByteArray& { return picture; });
     server.Start();
 }

@@ -29,15 +29,16 @@ QImage ScreenGrabber::Grab(const QRect& wanted) const {
         throw std::runtime_error("nothing of the window is on the screen");
     xcb_get_image_reply_t* reply =
         xcb_get_image_reply(connection,
-                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, area.x(), area.y(),
-                                          area.width(), area.height(), ~0u),
+                            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(area.x()),
+                                          static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                                          static_cast<uint16_t>(area.height()), ~0u),
                             nullptr);
     if (!reply)
         throw std::runtime_error("cannot read the screen");
     // 24-bit depth in 32-bit pixels, as Xvfb's screen is set up.
-    const QImage image =
-        QImage(xcb_get_image_data(reply), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
-            .copy();
+    QImage image = QImage(xcb_get_image_data(reply), area.width(), area.height(), qsizetype{area.width()} * 4,
+                          QImage::Format_RGB32)
+                       .copy();
     std::free(reply);
     return image;
 }
