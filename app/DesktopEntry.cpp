@@ -36,7 +36,8 @@ QString QuoteExecArgument(const QString& argument) {
 
 QString DesktopEntryExec(const QString& program, const QStringList& arguments) {
     QStringList quoted{QuoteExecArgument(program)};
-    for (const QString& argument : arguments) quoted << QuoteExecArgument(argument);
+    for (const QString& argument : arguments)
+        quoted << QuoteExecArgument(argument);
     return EscapeDesktopEntryValue(quoted.join(u' '));
 }
 

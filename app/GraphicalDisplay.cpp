@@ -8,8 +8,7 @@
 
 #include <cstring>
 
-const char* const NoGraphicalDisplayMessage =
-    "Notifications de Corvanelle : aucun affichage graphique n'a été trouvé.";
+const char* const NoGraphicalDisplayMessage = "Notifications de Corvanelle : aucun affichage graphique n'a été trouvé.";
 
 namespace {
 
@@ -59,9 +58,9 @@ bool GraphicalDisplayAvailable(int argc, char** argv) {
         const QByteArray name = PlatformName(entry);
         if (name.isEmpty())
             continue;
-        const bool reachable = name == "xcb"                 ? X11DisplayReachable()
+        const bool reachable = name == "xcb"                ? X11DisplayReachable()
                                : name.startsWith("wayland") ? WaylandDisplayReachable()
-                                                             : true;
+                                                            : true;
         if (reachable)
             return true;
     }

@@ -26,6 +26,7 @@ void InstallMessageBoxSink() {
         if (QThread::currentThread() == application->thread())
             ShowPlainMessage(text);
         else
-            QMetaObject::invokeMethod(application, [text] { ShowPlainMessage(text); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [text] { ShowPlainMessage(text); }, Qt::QueuedConnection);
     });
 }

@@ -1,8 +1,8 @@
 #include "NotifierEntry.h"
 
 #include "GraphicalDisplay.h"
-#include "MessageBox.h"
 #include "MainThreadWaitCursor.h"
+#include "MessageBox.h"
 #include "MessageBoxSink.h"
 #include "NotifierIcons.h"
 #include "SingleInstanceGuard.h"

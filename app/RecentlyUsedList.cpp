@@ -66,11 +66,13 @@ QXmlStreamAttributes WithValues(const QXmlStreamAttributes& attributes,
     QXmlStreamAttributes changed;
     for (const QXmlStreamAttribute& attribute : attributes) {
         bool replaced = false;
-        for (const auto& [name, value] : values) replaced = replaced || attribute.qualifiedName() == name;
+        for (const auto& [name, value] : values)
+            replaced = replaced || attribute.qualifiedName() == name;
         if (!replaced)
             changed.append(attribute);
     }
-    for (const auto& [name, value] : values) changed.append(name, value);
+    for (const auto& [name, value] : values)
+        changed.append(name, value);
     return changed;
 }
 
@@ -106,8 +108,8 @@ private:
         const auto name = reader.qualifiedName();
         if (name == u"bookmark" && reader.attributes().value(QStringLiteral("href")) == use.href) {
             inEntry = found = true;
-            WriteStart(WithValues(reader.attributes(), {{QStringLiteral("modified"), use.time},
-                                                        {QStringLiteral("visited"), use.time}}));
+            WriteStart(WithValues(reader.attributes(),
+                                  {{QStringLiteral("modified"), use.time}, {QStringLiteral("visited"), use.time}}));
         } else if (inEntry && name == u"bookmark:application" &&
                    reader.attributes().value(QStringLiteral("name")) == use.application) {
             applicationWritten = true;
@@ -154,8 +156,8 @@ private:
 QByteArray EmptyList() {
     return QByteArrayLiteral(
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n      xmlns:bookmark=\"") +
-           bookmarkNamespace.toUtf8() + QByteArrayLiteral("\"\n      xmlns:mime=\"") +
-           mimeNamespace.toUtf8() + QByteArrayLiteral("\">\n</xbel>\n");
+           bookmarkNamespace.toUtf8() + QByteArrayLiteral("\"\n      xmlns:mime=\"") + mimeNamespace.toUtf8() +
+           QByteArrayLiteral("\">\n</xbel>\n");
 }
 
 bool WriteList(const QString& listPath, const QByteArray& content) {

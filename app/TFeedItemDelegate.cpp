@@ -38,8 +38,8 @@ void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     painter->setPen(option.palette.color(QPalette::Text));
     painter->setFont(option.font);
-    const QString caption = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle,
-                                                          textArea.width());
+    const QString caption =
+        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textArea.width());
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
     painter->restore();
 }
@@ -52,7 +52,8 @@ bool TFeedItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, co
             // Reported after the view has finished with the click: the handler asks a modal
             // question and may remove the item.
             const int row = index.row();
-            QMetaObject::invokeMethod(this, [this, row] { emit ItemImageClick(row); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, row] { emit ItemImageClick(row); }, Qt::QueuedConnection);
             return true;
         }
     }

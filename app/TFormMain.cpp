@@ -9,11 +9,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QHideEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -31,7 +31,8 @@ bool IsShowMsgDebug(const QStringList& arguments) {
     return arguments.size() > 1 && arguments.at(1) == QLatin1String("ShowMsgDebug");
 }
 
-TFormMain::TFormMain(QWidget* owner, UpdateSource updates) : QWidget(owner, Qt::Tool), updateSource(std::move(updates)) {
+TFormMain::TFormMain(QWidget* owner, UpdateSource updates)
+    : QWidget(owner, Qt::Tool), updateSource(std::move(updates)) {
     CreateComponents();
     if (auto* application = qobject_cast<TNotifierApplication*>(QCoreApplication::instance()))
         application->SetExceptionHandler(
@@ -52,7 +53,8 @@ TFormMain::~TFormMain() {
 }
 
 void TFormMain::ConnectHandlers() {
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, Guarded(this, [this](QSystemTrayIcon::ActivationReason reason) {
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            Guarded(this, [this](QSystemTrayIcon::ActivationReason reason) {
                 if (reason == QSystemTrayIcon::Trigger)
                     TrayIconClick();
                 else if (reason == QSystemTrayIcon::Context)

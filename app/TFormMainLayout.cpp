@@ -197,8 +197,7 @@ void TFormMain::CreateTrayIcon() {
     // window asks never blocks it; the window deletes it.
     PopupMenu = Named(new QMenu(), "PopupMenu");
     Param1 = Named(PopupMenu->addAction(QStringLiteral("Paramètres")), "Param1");
-    Quitterlapplication1 =
-        Named(PopupMenu->addAction(QStringLiteral("Quitter l'application")), "Quitterlapplication1");
+    Quitterlapplication1 = Named(PopupMenu->addAction(QStringLiteral("Quitter l'application")), "Quitterlapplication1");
 
     TrayIcon = Named(new QSystemTrayIcon(ProgramIcon(), this), "TrayIcon");
     TrayIcon->setToolTip(QStringLiteral("Corvanelle vous propose vos notifications de généalogie"));

@@ -56,9 +56,8 @@ void TFormMain::BtRefreshClick() {
 
 void TFormMain::StartFeedThread(int feedId, int feedType) {
     auto* thread = new TThreadGetFeed(true, AppDataPath, feedId, feedType);
-    thread->SetOnTerminate(this, [this](TThread* sender) {
-        CallGuarded(this, [this, sender] { ThreadGetFeedTerminate(sender); });
-    });
+    thread->SetOnTerminate(
+        this, [this](TThread* sender) { CallGuarded(this, [this, sender] { ThreadGetFeedTerminate(sender); }); });
     thread->SetFreeOnTerminate(true);
     thread->Start();
 }

@@ -70,8 +70,7 @@ bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
     if (KeepVerifiedInstaller(installerPath, InstallerPublicKey)) {
         const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
         const std::string installerVersion = GetFileVersion(QFile::encodeName(installerPath).toStdString());
-        if (CompareVersions(QString::fromStdString(runningVersion),
-                            QString::fromStdString(installerVersion)) < 0)
+        if (CompareVersions(QString::fromStdString(runningVersion), QString::fromStdString(installerVersion)) < 0)
             return true;
         QFile::remove(installerPath);
     }
@@ -131,8 +130,7 @@ void TFormNotif::FormShow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect workArea = screen->availableGeometry();
         const QSize outer = frameGeometry().size();
-        move(workArea.x() + workArea.width() - outer.width(),
-             workArea.y() + workArea.height() - outer.height());
+        move(workArea.x() + workArea.width() - outer.width(), workArea.y() + workArea.height() - outer.height());
     }
     if (Tag == -1 && !Notifications.empty())
         Display(Notifications.front().get());

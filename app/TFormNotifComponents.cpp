@@ -74,8 +74,7 @@ void TFormNotif::CreateComponents() {
     setObjectName(QStringLiteral("FormNotif"));
     setWindowTitle(QStringLiteral("Notifications de Corvanelle"));
     setWindowIcon(NotifierIcon(NotifierImages::ProgramIcon));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                   Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(WindowWidth, WindowHeight);
     setFont(TahomaFont(11));
@@ -142,8 +141,7 @@ void TFormNotif::PlaceDescription() {
 
 void TFormNotif::CreateBottomPanel() {
     PanelBottom = WhitePanel("PanelBottom", AdvPanel1);
-    PanelBottom->setGeometry(FrameLeft, WindowHeight - FrameBottom - BottomPanelHeight, PanelWidth,
-                             BottomPanelHeight);
+    PanelBottom->setGeometry(FrameLeft, WindowHeight - FrameBottom - BottomPanelHeight, PanelWidth, BottomPanelHeight);
 
     BtGoTo = new QToolButton(PanelBottom);
     BtGoTo->setObjectName(QStringLiteral("BtGoTo"));

@@ -28,7 +28,8 @@ std::vector<ItemTextLine> LayOutLines(const QString& text, const QFont& font, co
         return {};
     const QFontMetrics metrics(font);
     auto widthAt = [&](int top) {
-        const bool besideReserved = reserved.isValid() && top <= reserved.bottom() && top + metrics.height() > reserved.top();
+        const bool besideReserved =
+            reserved.isValid() && top <= reserved.bottom() && top + metrics.height() > reserved.top();
         return besideReserved ? reserved.left() - area.left() : area.width();
     };
     // No glyph is narrower than a pixel: what lies beyond cannot be seen, however long the text.
@@ -51,7 +52,8 @@ std::vector<ItemTextLine> LayOutLines(const QString& text, const QFont& font, co
         const int width = qMax(0, widthAt(top));
         line.setLineWidth(width);
         starts.push_back(line.textStart());
-        lines.push_back({shown.mid(line.textStart(), line.textLength()), QRect(area.left(), top, width, metrics.height())});
+        lines.push_back(
+            {shown.mid(line.textStart(), line.textLength()), QRect(area.left(), top, width, metrics.height())});
     }
     const bool more = layout.createLine().isValid() || shown.size() < text.size();
     layout.endLayout();
@@ -78,7 +80,8 @@ int NextLineTop(const std::vector<ItemTextLine>& lines, const QFont& font, int t
 TNotificationItemDelegate::TNotificationItemDelegate(QIcon unreadStar, QObject* parent)
     : QStyledItemDelegate(parent),
       unreadStar(std::move(unreadStar)),
-      captionFont(TahomaFont(12, true, false)), infoFont(TahomaFont(11, false, true)) {}
+      captionFont(TahomaFont(12, true, false)),
+      infoFont(TahomaFont(11, false, true)) {}
 
 QSize TNotificationItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {0, ItemHeight};
@@ -94,7 +97,8 @@ NotificationItemLayout TNotificationItemDelegate::Layout(const QRect& itemRect, 
 
     // The date-time text first, whole, at the bottom right (an italic slant may pass its advance).
     const QFontMetrics infoMetrics(infoFont);
-    const int infoWidth = qMin(textArea.width(), infoMetrics.horizontalAdvance(info) + infoMetrics.averageCharWidth() / 2);
+    const int infoWidth =
+        qMin(textArea.width(), infoMetrics.horizontalAdvance(info) + infoMetrics.averageCharWidth() / 2);
     layout.info = {infoMetrics.elidedText(info, Qt::ElideRight, infoWidth),
                    QRect(textArea.right() - infoWidth + 1, textArea.bottom() - infoMetrics.height() + 1, infoWidth,
                          infoMetrics.height())};

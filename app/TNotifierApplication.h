@@ -57,8 +57,6 @@ void CallWithArgumentsOrNone(const Handler& handler, Arguments&&... arguments) {
 template <typename Handler>
 auto Guarded(QObject* sender, Handler handler) {
     return [sender, handler = std::move(handler)](auto&&... arguments) {
-        CallGuarded(sender, [&] {
-            CallWithArgumentsOrNone(handler, std::forward<decltype(arguments)>(arguments)...);
-        });
+        CallGuarded(sender, [&] { CallWithArgumentsOrNone(handler, std::forward<decltype(arguments)>(arguments)...); });
     };
 }

@@ -59,8 +59,9 @@ void TThreadUpdate::DeleteInstaller() const {
 // a failure on the way never leaves an installer without its signature.
 void TThreadUpdate::DownloadInstaller() const {
     const QString what = QStringLiteral("update file");
-    SaveFileAtomically(InstallerSignaturePath(UpdateFile),
-                       Fetch(source.SignatureAddress(), source.CaFile, false), what);
-    SaveFileAtomically(UpdateFile, Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()), what);
+    SaveFileAtomically(InstallerSignaturePath(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false),
+                       what);
+    SaveFileAtomically(UpdateFile,
+                       Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()), what);
     KeepVerifiedInstaller(UpdateFile, source.PublicKey);
 }

@@ -16,7 +16,8 @@ QString VisibleStart(const QString& text, int width, int maxLines, bool& cut) {
         start.chop(1);
     cut = start.size() < text.size();
     if (!cut) {
-        while (!start.isEmpty() && start.back().isSpace()) start.chop(1);
+        while (!start.isEmpty() && start.back().isSpace())
+            start.chop(1);
     }
     start.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     start.replace(QLatin1Char('\r'), QLatin1Char('\n'));
@@ -25,13 +26,13 @@ QString VisibleStart(const QString& text, int width, int maxLines, bool& cut) {
 }
 
 QString WithoutTrailingSpace(QString line) {
-    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator)) line.chop(1);
+    while (!line.isEmpty() && (line.back().isSpace() || line.back() == QChar::LineSeparator))
+        line.chop(1);
     return line;
 }
 
 // The line that starts at lineStart, filled up to the width and ended with "…".
-QString LastLine(const QString& text, qsizetype lineStart, qsizetype lineLength, const QFont& font,
-                 int width) {
+QString LastLine(const QString& text, qsizetype lineStart, qsizetype lineLength, const QFont& font, int width) {
     QString rest = text.mid(lineStart, lineLength + width);
     const qsizetype lineBreak = rest.indexOf(QChar::LineSeparator);
     if (lineBreak >= 0)

@@ -147,8 +147,7 @@ bool RecycleFile(const QString& fileName) {
     // file into "files/" below the current folder instead of failing.
     const QString trash = XdgDataHome() + QStringLiteral("/Trash");
     if (!QFileInfo::exists(trash) && QDir().mkpath(trash))
-        QFile::setPermissions(trash,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(trash, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QDir().mkpath(trash + QStringLiteral("/files")) || !QDir().mkpath(trash + QStringLiteral("/info")))
         return false;
     return QFile::moveToTrash(file.absoluteFilePath());

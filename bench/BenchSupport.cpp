@@ -80,7 +80,8 @@ ChildFigures RunChild(const QStringList& command, const ChildOptions& options) {
             dup2(sink, STDERR_FILENO);
         }
         if (options.addressSpaceBytes > 0) {
-            const rlimit limit{static_cast<rlim_t>(options.addressSpaceBytes), static_cast<rlim_t>(options.addressSpaceBytes)};
+            const rlimit limit{static_cast<rlim_t>(options.addressSpaceBytes),
+                               static_cast<rlim_t>(options.addressSpaceBytes)};
             setrlimit(RLIMIT_AS, &limit);
         }
         execve(argv.Data()[0], argv.Data(), envp.Data());
@@ -119,9 +120,11 @@ QStringList PollDriverCommand(const QString& dataFolder, int feedType) {
 
 std::string GeneratedFeedDocument(int feed, int itemCount, int descriptionPadding) {
     const std::string padding(static_cast<std::size_t>(descriptionPadding), 'x');
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
-                           "<title>Flux " + std::to_string(feed) + "</title><link>http://example.org/" +
-                           std::to_string(feed) + "</link><description>Banc d'essai</description>\n";
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+        "<title>Flux " +
+        std::to_string(feed) + "</title><link>http://example.org/" + std::to_string(feed) +
+        "</link><description>Banc d'essai</description>\n";
     for (int item = 0; item < itemCount; ++item) {
         const std::string id = std::to_string(feed) + "-" + std::to_string(item);
         document += "<item><title>Article " + id + "</title><link>http://example.org/a/" + id +
@@ -138,10 +141,10 @@ std::string GeneratedFeedDocument(int feed, int itemCount, int descriptionPaddin
 SteadyFeedSite::SteadyFeedSite(int feedCount, int itemCount, int descriptionPadding) {
     for (int feed = 0; feed < feedCount; ++feed)
         documents.push_back(GeneratedFeedDocument(feed, itemCount, descriptionPadding));
-    lastModified = QLocale::c()
-                       .toString(QDateTime::currentDateTimeUtc().addSecs(-3600),
-                                 QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-                       .toStdString();
+    lastModified =
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc().addSecs(-3600), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+            .toStdString();
     server.Server().Get(R"(/feed/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
         response.set_header("Last-Modified", lastModified);
         if (request.method == "HEAD") {

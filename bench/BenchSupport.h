@@ -27,7 +27,7 @@ struct ChildFigures {
     double wallSeconds = 0;
     double cpuSeconds = 0;  // user + system
     long maxResidentKb = 0;
-    bool exited = false;    // ended by itself
+    bool exited = false;  // ended by itself
     int exitCode = -1;
     bool timedOut = false;  // killed by the time-out
     int signal = 0;         // the signal that ended it, when it did not exit

@@ -10,15 +10,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QFile>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <thread>
 
@@ -84,10 +84,10 @@ std::string GzipOfZeros(long long size) {
 // The feeds of one case: a hostile one, and when asked a good one polled after it.
 struct Setup {
     std::function<void(LoopbackServer& plain, LoopbackServer& secure)> serve;
-    bool secureFeed = false;    // the hostile feed's address is on the HTTPS server
-    bool goodFeedAfter = false; // a good feed follows in the same run
-    bool pollGoodFirst = false; // the hostile feed was polled once while it was good
-    bool shortLimit = false;    // the driver runs with the transfer limit shortened
+    bool secureFeed = false;     // the hostile feed's address is on the HTTPS server
+    bool goodFeedAfter = false;  // a good feed follows in the same run
+    bool pollGoodFirst = false;  // the hostile feed was polled once while it was good
+    bool shortLimit = false;     // the driver runs with the transfer limit shortened
     double timeoutSeconds = 60;
 };
 
@@ -103,8 +103,12 @@ QStringList TrustingCommand(const QStringList& command, const QString& certifica
     const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
     if (unshare.isEmpty())
         return command;
-    return QStringList{unshare, "-rm", "/bin/sh", "-c",
-                       "mount --bind \"$0\" /etc/ssl/certs/ca-certificates.crt && exec \"$@\"", certificate} +
+    return QStringList{unshare,
+                       "-rm",
+                       "/bin/sh",
+                       "-c",
+                       "mount --bind \"$0\" /etc/ssl/certs/ca-certificates.crt && exec \"$@\"",
+                       certificate} +
            command;
 }
 
@@ -141,10 +145,10 @@ void RunCase(const Case& one) {
         response.set_content("<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code></Error>", "application/xml");
     });
     // A date to come, so that every poll's change test downloads the document again.
-    const std::string tomorrow = QLocale::c()
-                                     .toString(QDateTime::currentDateTimeUtc().addDays(1),
-                                               QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
-                                     .toStdString();
+    const std::string tomorrow =
+        QLocale::c()
+            .toString(QDateTime::currentDateTimeUtc().addDays(1), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+            .toStdString();
     plain.Server().set_post_routing_handler([tomorrow](const httplib::Request&, httplib::Response& response) {
         response.set_header("Last-Modified", tomorrow);
     });
@@ -199,8 +203,8 @@ void RunCase(const Case& one) {
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
-    for (const auto& [name, references] : {std::pair{"entities-62k", 4000}, {"entities-110k", 20000},
-                                           {"entities-230k", 60000}}) {
+    for (const auto& [name, references] :
+         {std::pair{"entities-62k", 4000}, {"entities-110k", 20000}, {"entities-230k", 60000}}) {
         const auto document = std::make_shared<std::string>(EntityAmplification(references));
         cases.push_back({name,
                          std::to_string(document->size() / 1000) + " KB document, a 50,000-character entity used " +
@@ -212,7 +216,8 @@ std::vector<Case> Cases() {
                           },
                           false, false, false, false, 90}});
     }
-    cases.push_back({"endless-body", "a body that never ends (64 KB chunks as fast as taken)",
+    cases.push_back({"endless-body",
+                     "a body that never ends (64 KB chunks as fast as taken)",
                      {[](LoopbackServer& plain, LoopbackServer&) {
                           plain.Server().Get("/hostile", [](const httplib::Request&, httplib::Response& response) {
                               response.set_chunked_content_provider(rssType, [](size_t, httplib::DataSink& sink) {
@@ -223,7 +228,8 @@ std::vector<Case> Cases() {
                       },
                       false, false, false, false, 30}});
     const auto bomb = std::make_shared<std::string>(GzipOfZeros(2LL << 30));
-    cases.push_back({"gzip-bomb", std::to_string(bomb->size() / 1000) + " KB gzip body of 2 GiB of zeros",
+    cases.push_back({"gzip-bomb",
+                     std::to_string(bomb->size() / 1000) + " KB gzip body of 2 GiB of zeros",
                      {[bomb](LoopbackServer& plain, LoopbackServer&) {
                           plain.Server().Get("/hostile", [bomb](const httplib::Request&, httplib::Response& response) {
                               response.set_header("Content-Encoding", "gzip");
@@ -231,27 +237,31 @@ std::vector<Case> Cases() {
                           });
                       },
                       false, false, false, false, 60}});
-    cases.push_back({"trickle-2-bytes/s",
-                     "2 bytes a second, driver's transfer limit shortened to " + std::to_string(shortTransferLimit) +
-                         " s, a good feed after it",
-                     {[](LoopbackServer& plain, LoopbackServer&) {
-                          plain.Server().Get("/hostile", [&plain](const httplib::Request&, httplib::Response& response) {
-                              response.set_chunked_content_provider(rssType, [&plain](size_t, httplib::DataSink& sink) {
-                                  if (plain.WaitUntilStopping(std::chrono::milliseconds(1000)))
-                                      return false;
-                                  return sink.write("  ", 2);
-                              });
-                          });
-                      },
-                      false, true, false, true, 30}});
-    cases.push_back({"https-to-http", "an HTTPS feed redirecting to the same document over plain HTTP",
+    cases.push_back(
+        {"trickle-2-bytes/s",
+         "2 bytes a second, driver's transfer limit shortened to " + std::to_string(shortTransferLimit) +
+             " s, a good feed after it",
+         {[](LoopbackServer& plain, LoopbackServer&) {
+              plain.Server().Get("/hostile", [&plain](const httplib::Request&, httplib::Response& response) {
+                  response.set_chunked_content_provider(rssType, [&plain](size_t, httplib::DataSink& sink) {
+                      if (plain.WaitUntilStopping(std::chrono::milliseconds(1000)))
+                          return false;
+                      return sink.write("  ", 2);
+                  });
+              });
+          },
+          false, true, false, true, 30}});
+    cases.push_back({"https-to-http",
+                     "an HTTPS feed redirecting to the same document over plain HTTP",
                      {[](LoopbackServer& plain, LoopbackServer& secure) {
-                          secure.Server().Get("/hostile", [&plain](const httplib::Request&, httplib::Response& response) {
-                              response.set_redirect(plain.Url("/good").toStdString());
-                          });
+                          secure.Server().Get("/hostile",
+                                              [&plain](const httplib::Request&, httplib::Response& response) {
+                                                  response.set_redirect(plain.Url("/good").toStdString());
+                                              });
                       },
                       true, false, false, false, 30}});
-    cases.push_back({"404-well-formed-xml", "a feed polled once while good, then answering 404 with an <Error> XML body",
+    cases.push_back({"404-well-formed-xml",
+                     "a feed polled once while good, then answering 404 with an <Error> XML body",
                      {[](LoopbackServer&, LoopbackServer&) {}, false, false, true, false, 30}});
     return cases;
 }

@@ -50,9 +50,10 @@ int main(int argc, char** argv) {
         {"200 feeds x 100 items", 200, 100, 0},
         {"1 feed x 20,000 items", 1, 20000, 245},
     };
-    std::printf("idle notifier resident memory after its start poll, %d ms after it went quiet (MB, median "
-                "(min..max) of %d runs)\n",
-                settleMs, runs);
+    std::printf(
+        "idle notifier resident memory after its start poll, %d ms after it went quiet (MB, median "
+        "(min..max) of %d runs)\n",
+        settleMs, runs);
     for (const Case& one : cases) {
         SteadyFeedSite site(std::max(one.feedCount, 1), one.itemCount, one.descriptionPadding);
         std::vector<double> residents;
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
             residents.push_back(IdleResidentAfterPoll(site, one.feedCount));
         }
         std::printf("  %-24s (each document %6.2f MB): %s\n", one.name,
-                    one.feedCount > 0 ? site.DocumentSize(0) / 1e6 : 0.0, FormatSpread(SpreadOf(residents), "%.1f").c_str());
+                    one.feedCount > 0 ? site.DocumentSize(0) / 1e6 : 0.0,
+                    FormatSpread(SpreadOf(residents), "%.1f").c_str());
     }
     return 0;
 }

@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     std::vector<double> residents;
     for (int index = 0; index < runs; ++index) {
         const Run run = MeasureOnce(idleMs);
-        std::printf("run %d: tray icon after %.1f ms, resident %.1f MB %d ms after it went quiet\n", index + 1, run.trayMs,
-                    run.residentKb / 1024.0, idleMs);
+        std::printf("run %d: tray icon after %.1f ms, resident %.1f MB %d ms after it went quiet\n", index + 1,
+                    run.trayMs, run.residentKb / 1024.0, idleMs);
         trayTimes.push_back(run.trayMs);
         residents.push_back(run.residentKb / 1024.0);
     }

@@ -27,7 +27,8 @@ std::string FeedName(int number) {
 void PublishFeeds(FeedSite& site, const QDateTime& newest) {
     for (int number = 1; number <= FeedCount; ++number) {
         const QString prefix = QStringLiteral("Flux %1 article").arg(number);
-        site.SetFeed(FeedName(number), Rss2Document(site.Url(FeedName(number)), SampleItems(prefix, ItemsPerFeed, newest)));
+        site.SetFeed(FeedName(number),
+                     Rss2Document(site.Url(FeedName(number)), SampleItems(prefix, ItemsPerFeed, newest)));
     }
 }
 
@@ -40,7 +41,10 @@ std::pair<double, double> LongestBlock(const std::function<void()>& start, const
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.nsecsElapsed()); sinceTick.restart(); });
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        longest = std::max(longest, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
     cycle.start();
     sinceTick.start();
     probe.start();
@@ -77,8 +81,7 @@ int main() {
     auto notifier = std::make_unique<NotifierUnderTest>(feeds);
     TFormMain* form = &notifier->Form();
     const double makingTime = making.nsecsElapsed() / 1e6;
-    const auto [startBlock, startCycle] =
-        LongestBlock([] {}, [&] { return form->TimerAutresFlux->isActive(); });
+    const auto [startBlock, startCycle] = LongestBlock([] {}, [&] { return form->TimerAutresFlux->isActive(); });
     std::printf("window made in %.0f ms; start poll (%d feeds of %d items): cycle %.0f ms, longest block %.1f ms\n",
                 makingTime, FeedCount, ItemsPerFeed, startCycle, startBlock);
     notifier->WaitForStartPolls();
@@ -90,8 +93,8 @@ int main() {
     form->ComboxFeedChange();
     // The window's first paint is no part of the poll.
     ProcessEventsUntil([] { return false; }, 500);
-    const auto [pollBlock, pollCycle] = LongestBlock([&] { form->TimerAutresFluxTimer(); },
-                                                     [&] { return form->TimerAutresFlux->isActive(); });
+    const auto [pollBlock, pollCycle] =
+        LongestBlock([&] { form->TimerAutresFluxTimer(); }, [&] { return form->TimerAutresFlux->isActive(); });
     std::printf("timer poll (%d feeds of %d items, 1 new each, list refreshed): cycle %.0f ms, longest block %.1f ms\n",
                 FeedCount, ItemsPerFeed, pollCycle, pollBlock);
 

@@ -72,8 +72,7 @@ int main(int argc, char** argv) {
             times.push_back(Milliseconds(timer));
         }
         std::sort(times.begin(), times.end());
-        std::printf("  %-36s median %7.2f   slowest %7.2f\n", texts.name, times[times.size() / 2],
-                    times.back());
+        std::printf("  %-36s median %7.2f   slowest %7.2f\n", texts.name, times[times.size() / 2], times.back());
     }
     return 0;
 }

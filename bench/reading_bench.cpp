@@ -29,9 +29,10 @@ constexpr int storeRounds = 7;
 QByteArray GenerateDocument() {
     QByteArray text;
     text.reserve(3'200'000);
-    text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
-            "xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:media=\"http://search.yahoo.com/mrss/\">\n<channel>\n"
-            "<title>Banc d'essai</title><link>https://banc.example/</link>\n";
+    text +=
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
+        "xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:media=\"http://search.yahoo.com/mrss/\">\n<channel>\n"
+        "<title>Banc d'essai</title><link>https://banc.example/</link>\n";
     const QByteArray paragraph =
         "Les chercheurs ont présenté leurs résultats lors d'une conférence très suivie. "
         "L'étude porte sur plusieurs années d'observations &amp; de mesures, réalisées sur trois continents. ";
@@ -42,7 +43,8 @@ QByteArray GenerateDocument() {
         text += "  <guid isPermaLink=\"false\">https://banc.example/?p=" + n + "</guid>\n";
         text += "  <pubDate>Mon, 05 Jan 2026 10:" + QByteArray::number(10 + i % 50) + ":30 +0100</pubDate>\n";
         text += "  <description><![CDATA[<p><img src=\"https://banc.example/images/" + n +
-                ".jpg\" alt=\"\" width=\"300\"/></p>\r\n<p>" + paragraph + "&nbsp;<a href=\"https://banc.example/articles/" + n + "\">Lire la suite</a></p>]]></description>\n";
+                ".jpg\" alt=\"\" width=\"300\"/></p>\r\n<p>" + paragraph +
+                "&nbsp;<a href=\"https://banc.example/articles/" + n + "\">Lire la suite</a></p>]]></description>\n";
         text += "  <media:thumbnail url=\"https://banc.example/images/" + n + "-petit.jpg\"/>\n</item>\n";
     }
     text += "</channel>\n</rss>\n";
@@ -94,8 +96,8 @@ int main() {
     std::size_t records = 0;
     const std::function<void()> works[3] = {
         [&bytes] {
-            xmlDocPtr document = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "bench.xml",
-                                               nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+            xmlDocPtr document = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "bench.xml", nullptr,
+                                               XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
             xmlFreeDoc(document);
         },
         [&feedFile] { XmlDocument::LoadFromFile(feedFile); },

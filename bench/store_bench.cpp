@@ -16,8 +16,8 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -44,15 +44,16 @@ std::vector<std::unique_ptr<TInfoNotification>> Document() {
 }
 
 // One poll that downloaded the document: flag, store every item, purge, hand out.
-double Poll(TDataModuleBDD& store, int feedId,
-            const std::vector<std::unique_ptr<TInfoNotification>>& document, bool batched) {
+double Poll(TDataModuleBDD& store, int feedId, const std::vector<std::unique_ptr<TInfoNotification>>& document,
+            bool batched) {
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<TDataModuleBDD::FeedWriteTransaction> transaction;
     if (batched)
         transaction = std::make_unique<TDataModuleBDD::FeedWriteTransaction>(store);
     store.FlagItemsToDelete(feedId);
-    for (const auto& item : document) store.StoreItem(item.get(), feedId);
+    for (const auto& item : document)
+        store.StoreItem(item.get(), feedId);
     store.DeleteFlaggedItems(feedId);
     store.TakeNewNotification(feedId);
     if (transaction)
@@ -99,7 +100,8 @@ std::unique_ptr<TInfoNotification> FeedItem(int feed, int item) {
     auto record = std::make_unique<TInfoNotification>();
     record->SetURL(QStringLiteral("https://bench.example/a/%1-%2").arg(feed).arg(item));
     record->SetURLImage(QStringLiteral("https://bench.example/i/%1-%2.jpg").arg(feed).arg(item));
-    record->SetDescription(QStringLiteral("Un résumé de l'article %1-%2 avec assez de texte pour une ligne.").arg(feed).arg(item));
+    record->SetDescription(
+        QStringLiteral("Un résumé de l'article %1-%2 avec assez de texte pour une ligne.").arg(feed).arg(item));
     record->SetTitle(QStringLiteral("Article %1-%2").arg(feed).arg(item));
     record->SetMD5(QStringLiteral("urn:bench:%1-%2").arg(feed).arg(item));
     record->SetDatePub(TDateTime(45000.0 + item / 24.0));

@@ -38,8 +38,9 @@ SyncCounts ReadSummary(const QString& fileName) {
 }
 
 SyncCounts TracedPoll(const QString& strace, const QString& dataFolder, const QString& summaryFile) {
-    const ChildFigures figures = RunChild(QStringList{strace, "-f", "-c", "-e", "trace=fdatasync,fsync", "-o",
-                                                      summaryFile} + PollDriverCommand(dataFolder));
+    const ChildFigures figures =
+        RunChild(QStringList{strace, "-f", "-c", "-e", "trace=fdatasync,fsync", "-o", summaryFile} +
+                 PollDriverCommand(dataFolder));
     if (!figures.exited || figures.exitCode != 0)
         std::printf("  the traced poll failed (exit %d, signal %d)\n", figures.exitCode, figures.signal);
     return ReadSummary(summaryFile);

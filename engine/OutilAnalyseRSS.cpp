@@ -94,9 +94,9 @@ std::string GetUrlPath(const std::string& url) {
 
 void TAnalyseRSS::RemoveLeftOverTempFiles(const QString& dataFolder) {
     const QDir folder(dataFolder);
-    const QRegularExpression tempFileName(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(TempFilePrefix) + QStringLiteral("[0-9]+") +
-        QRegularExpression::escape(TempFileExtension)));
+    const QRegularExpression tempFileName(
+        QRegularExpression::anchoredPattern(QRegularExpression::escape(TempFilePrefix) + QStringLiteral("[0-9]+") +
+                                            QRegularExpression::escape(TempFileExtension)));
     const QStringList candidates = folder.entryList({TempFilePrefix + u'*' + TempFileExtension}, QDir::Files);
     for (const QString& name : candidates) {
         if (tempFileName.match(name).hasMatch())

@@ -42,7 +42,8 @@ FeedContent TAnalyseRSS::ReadFeedContent(const XmlNode& root) {
 void TAnalyseRSS::StoreFeedContent(const FeedContent& content) {
     if (content.Domain)
         Store->SetFeedDomain(FeedID, *content.Domain);
-    for (const std::unique_ptr<TInfoNotification>& item : content.Items) Store->StoreItem(item.get(), FeedID);
+    for (const std::unique_ptr<TInfoNotification>& item : content.Items)
+        Store->StoreItem(item.get(), FeedID);
 }
 
 void TAnalyseRSS::AnalyseChannel(const XmlNode& node) {

@@ -93,7 +93,8 @@ void RunFeedTurn(TAnalyseRSS& analyser) {
     try {
         WriteFeedTurn(analyser, FetchFeed(analyser));
     } catch (const Exception& failure) {
-        qCWarning(PollLog).noquote() << "Feed" << analyser.FeedID << analyser.FeedURL << "turn ended:" << failure.Message;
+        qCWarning(PollLog).noquote() << "Feed" << analyser.FeedID << analyser.FeedURL
+                                     << "turn ended:" << failure.Message;
     }
 }
 

@@ -23,8 +23,8 @@ struct DateNotation {
 // The fourth format writes " - " where the text has a dash between blanks: a blank of a
 // strptime format takes any white space, so hour and minute after the dash are read.
 constexpr DateNotation dateNotations[] = {
-    {LR"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z",
-     29, u"-T:+"},
+    {LR"([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}.[0-9]{3}\+[0-9]{2}:[0-9]{2})", "%Y-%m-%dT%H:%M:%S%z", 29,
+     u"-T:+"},
     {LR"([a-zA-Z]{3},\s[0-9]{2}\s[a-zA-Z]{3}\s[0-9]{4}\s[0-9]{2}:[0-9]{2}:[0-9]{2}\s\+[0-9]{4})",
      "%a, %d %b %Y %H:%M:%S%z", 31, u",:+"},
     {LR"([0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2})", "%d/%m/%Y %H:%M:%S", 19, u"/ :"},
@@ -131,8 +131,8 @@ TDateTime GetDateFromString(const QString& text) {
     if (fields.tm_mday == 0)
         return Now();
     const TDateTime date = EncodeDate(fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
-    const TDateTime time = EncodeTime(static_cast<unsigned short>(fields.tm_hour),
-                                      static_cast<unsigned short>(fields.tm_min),
-                                      static_cast<unsigned short>(fields.tm_sec), 0);
+    const TDateTime time =
+        EncodeTime(static_cast<unsigned short>(fields.tm_hour), static_cast<unsigned short>(fields.tm_min),
+                   static_cast<unsigned short>(fields.tm_sec), 0);
     return date + time;
 }

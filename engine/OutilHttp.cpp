@@ -30,8 +30,8 @@ QByteArray Attempt(HttpClient& client, const QString& url, const MultipartFormDa
 
 }  // namespace
 
-bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData,
-                 bool headOnly, bool waitCursor, HttpClient* client) {
+bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData, bool headOnly,
+                 bool waitCursor, HttpClient* client) {
     std::unique_ptr<HttpClient> ownClient;
     if (client == nullptr) {
         ownClient = std::make_unique<HttpClient>();
@@ -60,8 +60,8 @@ std::string GetFileVersion(const std::string& fileName) {
     if (!block)
         return {};
     const auto half = [](std::uint32_t word, int shift) { return std::to_string((word >> shift) & 0xFFFF); };
-    return half(block->FileVersionMS, 16) + "." + half(block->FileVersionMS, 0) + "." +
-           half(block->FileVersionLS, 16) + "." + half(block->FileVersionLS, 0);
+    return half(block->FileVersionMS, 16) + "." + half(block->FileVersionMS, 0) + "." + half(block->FileVersionLS, 16) +
+           "." + half(block->FileVersionLS, 0);
 }
 
 std::string GetDelimitedField(int index, const std::string& text, char separator) {

@@ -15,8 +15,8 @@ class MultipartFormData;
 // used with its settings unchanged and is not freed. With waitCursor, the installed wait
 // cursor hook (WaitCursorHook.h) shows the hourglass during the call. True when an attempt
 // succeeded; failures of both attempts give false and go no further.
-bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData,
-                 bool headOnly, bool waitCursor, HttpClient* client = nullptr);
+bool HttpRequest(const std::string& url, QByteArray& destination, const MultipartFormData* formData, bool headOnly,
+                 bool waitCursor, HttpClient* client = nullptr);
 
 // The gate asked before a worker thread is started: always true.
 bool IsInternetAvailable();

@@ -1,7 +1,7 @@
 #include "SqliteConnection.h"
 
-#include <QDeadlineTimer>
 #include <sqlite3.h>
+#include <QDeadlineTimer>
 
 SqliteConnection::SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds)
     : file(file), busyTimeout(busyTimeoutMilliseconds) {
@@ -26,8 +26,7 @@ void SqliteConnection::Configure() {
     SetBusyTimeout(busyTimeout);
     // A first read of the schema tells a foreign file ("file is not a database") before
     // anything could be written to it.
-    if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) !=
-        SQLITE_OK)
+    if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw SqliteFailure(connection, QStringLiteral("Cannot read the store file %1").arg(file));
     if (sqlite3_db_readonly(connection, "main") == 1)
         throw Exception(QStringLiteral("Cannot open the store file %1: the file is read-only").arg(file));
@@ -76,7 +75,8 @@ CachedStatement SqliteConnection::Prepare(const std::string& sql) {
 
 std::vector<std::string> SqliteConnection::PreparedTexts() const {
     std::vector<std::string> texts;
-    for (const auto& entry : statements) texts.push_back(entry.first);
+    for (const auto& entry : statements)
+        texts.push_back(entry.first);
     return texts;
 }
 

@@ -9,14 +9,13 @@ Exception SqliteFailure(sqlite3* connection, const QString& context) {
 }
 
 Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sql) {
-    return SqliteFailure(connection,
-                         QStringLiteral("Store file %1, \"%2\"").arg(file, QString::fromUtf8(sql)));
+    return SqliteFailure(connection, QStringLiteral("Store file %1, \"%2\"").arg(file, QString::fromUtf8(sql)));
 }
 
 SqliteStatement::SqliteStatement(sqlite3* connection, std::string sql, QString file)
     : connection(connection), sql(std::move(sql)), file(std::move(file)) {
-    if (sqlite3_prepare_v3(connection, this->sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(connection, this->sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
         sqlite3_finalize(statement);
         statement = nullptr;
         Fail();
@@ -42,8 +41,8 @@ SqliteStatement& SqliteStatement::Bind(int index, double value) {
 SqliteStatement& SqliteStatement::Bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
     // constData() of an empty array is "", never a null pointer, so empty text stays text.
-    if (sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT) !=
+        SQLITE_OK)
         Fail();
     return *this;
 }

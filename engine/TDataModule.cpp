@@ -84,8 +84,7 @@ void TDataModuleBDD::CheckDatabase() {
     const qsizetype separator = databaseFile.lastIndexOf(QLatin1Char('/'));
     const QString folder = databaseFile.left(separator);
     if (separator > 0 && !QDir().mkpath(folder))
-        throw Exception(
-            QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
+        throw Exception(QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
     Connect();
     // Tells whether a table is missing and, with `create`, creates each missing one.
     const auto createMissingTables = [this](bool create) {
@@ -153,8 +152,7 @@ void TDataModuleBDD::SetBusyTimeout(int milliseconds) {
 
 void TDataModuleBDD::Connect() {
     if (!connection)
-        connection =
-            std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile), busyTimeout);
+        connection = std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile), busyTimeout);
 }
 
 SqliteConnection& TDataModuleBDD::Connection() const {
@@ -164,8 +162,7 @@ SqliteConnection& TDataModuleBDD::Connection() const {
 }
 
 bool TDataModuleBDD::TableExists(const QString& table) const {
-    auto query =
-        Connection().Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+    auto query = Connection().Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
     query->Bind(1, table);
     return query->Step();
 }

@@ -14,8 +14,7 @@ struct BuiltInFeed {
 }  // namespace
 
 int TDataModuleBDD::FindFeedRowByURL(const QString& url, TDateTime* downloadDate) {
-    auto query =
-        Connection().Prepare("SELECT ID, DateDownload FROM TableURL WHERE URL = ?1 ORDER BY ID LIMIT 1");
+    auto query = Connection().Prepare("SELECT ID, DateDownload FROM TableURL WHERE URL = ?1 ORDER BY ID LIMIT 1");
     query->Bind(1, url);
     if (!query->Step())
         return -1;
@@ -89,7 +88,8 @@ TFeedMap TDataModuleBDD::GetFeedColumn(int type, bool names) {
     auto query = Connection().Prepare(sql);
     query->Bind(1, type).Bind(2, FeedType::Any);
     TFeedMap feeds;
-    while (query->Step()) feeds.emplace(query->ColumnInt(0), query->ColumnText(1));
+    while (query->Step())
+        feeds.emplace(query->ColumnInt(0), query->ColumnText(1));
     return feeds;
 }
 

@@ -68,8 +68,7 @@ void TDataModuleBDD::FlagItemsToDelete(int feedId) {
     // Rows already flagged are left as they are: a poll of a feed that did not change then
     // writes nothing. "IS NOT 1" does not match the delete-flag index, so the rows are found
     // through the feed's.
-    auto query =
-        Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1 AND ToDelete IS NOT 1");
+    auto query = Connection().Prepare("UPDATE TableData SET ToDelete = 1 WHERE URLID = ?1 AND ToDelete IS NOT 1");
     query->Bind(1, feedId);
     query->Run();
 }
@@ -90,8 +89,7 @@ void TDataModuleBDD::SetNotificationRead(int itemId) {
 }
 
 int TDataModuleBDD::FindItemRow(int feedId, const QString& identity) {
-    auto query =
-        Connection().Prepare("SELECT ID FROM TableData WHERE URLID = ?1 AND MD5 = ?2 ORDER BY ID LIMIT 1");
+    auto query = Connection().Prepare("SELECT ID FROM TableData WHERE URLID = ?1 AND MD5 = ?2 ORDER BY ID LIMIT 1");
     query->Bind(1, feedId).Bind(2, identity);
     return query->Step() ? query->ColumnInt(0) : -1;
 }

@@ -15,8 +15,7 @@ QString ArgumentAt(const QStringList& arguments, qsizetype index) {
 }
 
 // True once the notifier has gone; false when the user gave up.
-bool WaitForNotifierEnd(const QString& notifierPath, UpdatePrompt& prompt,
-                        const UpdateLauncherSettings& settings) {
+bool WaitForNotifierEnd(const QString& notifierPath, UpdatePrompt& prompt, const UpdateLauncherSettings& settings) {
     int waits = 0;
     while (IsProcessRunning(notifierPath)) {
         settings.Wait();

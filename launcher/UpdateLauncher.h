@@ -31,5 +31,4 @@ int UpdateLauncherMain(int& argc, char** argv);
 // the notifier runs, prompting from the tenth wait on (the count is never reset); Cancel
 // ends without starting anything. Then starts the installer, when its signature verifies,
 // silently into the folder of the running program. Returns the exit code, always 0.
-int RunUpdateLauncher(const QStringList& arguments, UpdatePrompt& prompt,
-                      const UpdateLauncherSettings& settings = {});
+int RunUpdateLauncher(const QStringList& arguments, UpdatePrompt& prompt, const UpdateLauncherSettings& settings = {});

@@ -31,8 +31,7 @@ std::optional<Value> ValueAt(QByteArrayView file, std::uint64_t offset) {
 
 std::optional<FixedFileInfo> BlockAt(QByteArrayView file, std::uint64_t offset) {
     const auto block = ValueAt<FixedFileInfo>(file, offset);
-    if (!block || block->Signature != FixedFileInfoSignature ||
-        block->StructVersion != FixedFileInfoStructVersion)
+    if (!block || block->Signature != FixedFileInfoSignature || block->StructVersion != FixedFileInfoStructVersion)
         return std::nullopt;
     return block;
 }
@@ -64,8 +63,7 @@ std::optional<FixedFileInfo> FromElfSection(QByteArrayView file) {
         return std::nullopt;
     for (std::uint64_t index = 0; index < header->e_shnum; ++index) {
         const SectionHeader section = sectionAt(index);
-        if (section.sh_type != SHT_NOBITS &&
-            SectionName(*names, section.sh_name) == CORVANELLE_FIXED_FILE_INFO_SECTION)
+        if (section.sh_type != SHT_NOBITS && SectionName(*names, section.sh_name) == CORVANELLE_FIXED_FILE_INFO_SECTION)
             return BlockAt(file, section.sh_offset);
     }
     return std::nullopt;

@@ -35,8 +35,19 @@ inline constexpr std::uint32_t FixedFileInfoStructVersion = 0x00010000;
 constexpr FixedFileInfo MakeFixedFileInfo(std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
     const std::uint32_t mostSignificant = (std::uint32_t{a} << 16) | b;
     const std::uint32_t leastSignificant = (std::uint32_t{c} << 16) | d;
-    return FixedFileInfo{FixedFileInfoSignature, FixedFileInfoStructVersion, mostSignificant, leastSignificant,
-                         mostSignificant, leastSignificant, 0x3F, 0, 0, 1, 0, 0, 0};
+    return FixedFileInfo{FixedFileInfoSignature,
+                         FixedFileInfoStructVersion,
+                         mostSignificant,
+                         leastSignificant,
+                         mostSignificant,
+                         leastSignificant,
+                         0x3F,
+                         0,
+                         0,
+                         1,
+                         0,
+                         0,
+                         0};
 }
 
 // Reads the block of a file: from its version section for an ELF file, otherwise the first

@@ -18,10 +18,8 @@ bool ReadWholeFile(const QString& path, QByteArray& content) {
     return file.error() == QFileDevice::NoError;
 }
 
-bool SignatureVerifies(const QByteArray& installer, const QByteArray& signature,
-                       const QByteArray& publicKey) {
-    if (publicKey.size() != InstallerPublicKeySize || signature.size() != InstallerSignatureSize ||
-        sodium_init() < 0)
+bool SignatureVerifies(const QByteArray& installer, const QByteArray& signature, const QByteArray& publicKey) {
+    if (publicKey.size() != InstallerPublicKeySize || signature.size() != InstallerSignatureSize || sodium_init() < 0)
         return false;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
                                        reinterpret_cast<const unsigned char*>(installer.constData()),
@@ -50,8 +48,8 @@ bool VerifyInstallerSignature(const QString& installerPath, const QByteArray& pu
 std::optional<QByteArray> ReadVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
     QByteArray signature;
     QByteArray installer;
-    if (!ReadWholeFile(InstallerSignaturePath(installerPath), signature) ||
-        !ReadWholeFile(installerPath, installer) || !SignatureVerifies(installer, signature, publicKey))
+    if (!ReadWholeFile(InstallerSignaturePath(installerPath), signature) || !ReadWholeFile(installerPath, installer) ||
+        !SignatureVerifies(installer, signature, publicKey))
         return std::nullopt;
     return installer;
 }

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace {
 
@@ -18,8 +18,7 @@ const QString PrivateFolderPrefix = QStringLiteral("installer-");
 // A new folder "installer-XXXXXX" in the parent, made by mkdtemp: mode 0700, so that no other
 // user can put anything in it or change what is there. Empty text on failure.
 QString MakePrivateFolder(const QString& parent) {
-    QByteArray pattern =
-        QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
+    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return QFile::decodeName(pattern);
@@ -33,8 +32,8 @@ bool WriteNewExecutable(const QString& path, const QByteArray& content) {
         return false;
     qsizetype written = 0;
     while (written < content.size()) {
-        const ssize_t result = write(descriptor, content.constData() + written,
-                                     static_cast<std::size_t>(content.size() - written));
+        const ssize_t result =
+            write(descriptor, content.constData() + written, static_cast<std::size_t>(content.size() - written));
         if (result < 0 && errno == EINTR)
             continue;
         if (result <= 0)
@@ -66,8 +65,7 @@ QStringList InstallerArguments(const QString& installFolder) {
 
 // The file at the path may change after it was read: what runs is the copy of the bytes that
 // were checked, in a folder no one else can write to.
-bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
-                            const QByteArray& publicKey) {
+bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder, const QByteArray& publicKey) {
     const std::optional<QByteArray> installer = ReadVerifiedInstaller(installerPath, publicKey);
     if (!installer)
         return false;
@@ -79,5 +77,6 @@ void RemoveInstallerCopies(const QString& folder) {
     const QDir parent(folder);
     const QStringList copies = parent.entryList({PrivateFolderPrefix + QStringLiteral("??????")},
                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : copies) QDir(parent.filePath(name)).removeRecursively();
+    for (const QString& name : copies)
+        QDir(parent.filePath(name)).removeRecursively();
 }

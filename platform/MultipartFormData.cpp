@@ -18,8 +18,7 @@ MultipartFormData::MultipartFormData() {
 }
 
 void MultipartFormData::AddFormField(const QString& name, const QString& value) {
-    AddPart("form-data; name=" + QuotedParameter(name), "Content-Type: text/plain; charset=UTF-8\r\n",
-            value.toUtf8());
+    AddPart("form-data; name=" + QuotedParameter(name), "Content-Type: text/plain; charset=UTF-8\r\n", value.toUtf8());
 }
 
 void MultipartFormData::AddFile(const QString& name, const QString& fileName, const QByteArray& content,
@@ -30,8 +29,8 @@ void MultipartFormData::AddFile(const QString& name, const QString& fileName, co
 
 void MultipartFormData::AddPart(const QByteArray& disposition, const QByteArray& extraHeaders,
                                 const QByteArray& content) {
-    parts += "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n" + extraHeaders + "\r\n" +
-             content + "\r\n";
+    parts +=
+        "--" + boundary + "\r\nContent-Disposition: " + disposition + "\r\n" + extraHeaders + "\r\n" + content + "\r\n";
 }
 
 QString MultipartFormData::RequestContentType() const {

@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace {
 
@@ -35,13 +35,12 @@ bool OwnedByUserAndWritableByNoOneElse(const struct stat& status) {
 // symbolic link. Anything else (another user's file, a link, a FIFO, a folder) gives -1.
 int OpenTrustedLockFile(const QString& path) {
     // Non-blocking, so that a FIFO cannot hold the open.
-    const int descriptor = open(QFile::encodeName(path).constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    const int descriptor =
+        open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (descriptor < 0)
         return -1;
     struct stat status {};
-    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-        OwnedByUserAndWritableByNoOneElse(status))
+    if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && OwnedByUserAndWritableByNoOneElse(status))
         return descriptor;
     close(descriptor);
     return -1;
@@ -71,8 +70,7 @@ QString SingleInstanceGuard::LockFilePath(const QString& name) {
 
 QString SingleInstanceGuard::PrivateLockFilePath(const QString& name) {
     return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("corvanelle-%1/").arg(static_cast<qulonglong>(geteuid())) +
-                  LockFileName(name));
+        .filePath(QStringLiteral("corvanelle-%1/").arg(static_cast<qulonglong>(geteuid())) + LockFileName(name));
 }
 
 // In a shared folder another user may have planted something in place of the lock file: the

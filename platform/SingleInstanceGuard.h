@@ -13,9 +13,9 @@
 class SingleInstanceGuard {
 public:
     enum class Result {
-        Acquired,        // this process holds the name now
-        AlreadyHeld,     // another process of the session holds it
-        NotGuarded,      // the lock file could not be opened or locked: nothing is guarded
+        Acquired,     // this process holds the name now
+        AlreadyHeld,  // another process of the session holds it
+        NotGuarded,   // the lock file could not be opened or locked: nothing is guarded
     };
 
     // Tries to take the name at once, without waiting.

@@ -46,8 +46,8 @@ int StrToInt(std::string_view text) {
     position += prefix;
     if (position >= text.size())
         Refuse(text);
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min())
-                                        : std::numeric_limits<int>::max();
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     std::int64_t value = 0;
     for (; position < text.size(); ++position) {
         const int digit = DigitValue(text[position], base);

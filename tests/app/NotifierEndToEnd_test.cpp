@@ -39,13 +39,15 @@ TEST(NotifierEndToEnd, NewItemPopsUpAtTheBottomRightAndTheTrayMenuQuits) {
     }
     LoopbackServer server;
     server.Server().Get("/feed", [](const httplib::Request&, httplib::Response& response) {
-        const QString now = QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+        const QString now =
+            QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
         response.set_header("Last-Modified", now.toStdString());
         response.set_content(FeedDocument, "application/rss+xml");
     });
     server.Start();
     {
-        const QString dataFolder = session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+        const QString dataFolder =
+            session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
         QDir().mkpath(dataFolder);
         TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
         store.Init();
@@ -71,7 +73,8 @@ TEST(NotifierEndToEnd, NewItemPopsUpAtTheBottomRightAndTheTrayMenuQuits) {
             return !popup.isEmpty();
         },
         20000))
-        << "no pop-up; requests: " << server.Requests().size() << "\n" << notifier.Errors().toStdString();
+        << "no pop-up; requests: " << server.Requests().size() << "\n"
+        << notifier.Errors().toStdString();
 
     // Flush with the bottom right corner of the work area (the whole screen: no panel
     // reserves space without a window manager).
@@ -87,13 +90,14 @@ TEST(NotifierEndToEnd, NewItemPopsUpAtTheBottomRightAndTheTrayMenuQuits) {
     // The pop-up stays on top over the tray: the right click is sent to the icon's window.
     session->Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), trayIcon,
                                              QStringLiteral("8"), QStringLiteral("8")});
-    session->Run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--window"), trayIcon,
-                                             QStringLiteral("3")});
+    session->Run(QStringLiteral("xdotool"),
+                 {QStringLiteral("click"), QStringLiteral("--window"), trayIcon, QStringLiteral("3")});
     ASSERT_TRUE(XvfbSession::WaitFor([&] {
-        return session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), WindowClass}).size() == 3;
+        return session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), WindowClass}).size() ==
+               3;
     })) << "the menu did not open";
-    session->Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                                             QStringLiteral("Return")});
+    session->Run(QStringLiteral("xdotool"),
+                 {QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
     EXPECT_EQ(notifier.WaitForExit(), 0) << notifier.Errors().toStdString();
 }
 

@@ -1,7 +1,7 @@
+#include "NotifierEntry.h"
 #include "MessageBox.h"
 #include "MessageBoxCatcher.h"
 #include "MessageBoxSink.h"
-#include "NotifierEntry.h"
 #include "NotifierTestApplication.h"
 
 #include <gtest/gtest.h>

@@ -11,12 +11,12 @@ enum class Expected { White, Red, Transparent };
 
 bool Matches(const QColor& colour, Expected expected) {
     switch (expected) {
-    case Expected::White:
-        return colour.alpha() > 200 && colour.red() > 220 && colour.green() > 220 && colour.blue() > 220;
-    case Expected::Red:
-        return colour.alpha() > 200 && colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
-    case Expected::Transparent:
-        return colour.alpha() < 30;
+        case Expected::White:
+            return colour.alpha() > 200 && colour.red() > 220 && colour.green() > 220 && colour.blue() > 220;
+        case Expected::Red:
+            return colour.alpha() > 200 && colour.red() > 180 && colour.green() < 90 && colour.blue() < 90;
+        case Expected::Transparent:
+            return colour.alpha() < 30;
     }
     return false;
 }
@@ -41,8 +41,7 @@ TEST(NotifierIconsTest, DeleteSymbolIsAWhiteCrossOnARedDisc) {
     };
     for (const auto& entry : cases) {
         const QColor colour = image.pixelColor(entry.point);
-        EXPECT_TRUE(Matches(colour, entry.colour))
-            << entry.where << ": " << colour.name(QColor::HexArgb).toStdString();
+        EXPECT_TRUE(Matches(colour, entry.colour)) << entry.where << ": " << colour.name(QColor::HexArgb).toStdString();
     }
 }
 

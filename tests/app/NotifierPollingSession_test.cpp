@@ -31,8 +31,9 @@ public:
     // A visible top-level window whose name starts with the text (the pop-up names itself
     // after the notification on display).
     bool PopupShows(const QString& title) const {
-        return !session.Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                QStringLiteral("^") + QRegularExpression::escape(title)})
+        return !session
+                    .Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^") + QRegularExpression::escape(title)})
                     .isEmpty();
     }
     bool WaitForPopup(const QString& title) const {
@@ -117,7 +118,8 @@ TEST(NotifierPollingSession, PopsUpNewItemsPollsAnAddedFeedAtOnceAndNeverPopsAnI
     site.SetFeed("ajout", Rss2Document(site.Url("ajout"), SampleItems(QStringLiteral("Ajout"), 2, newest)));
 
     // The store holds the built-in feeds and one feed of the user's on the loopback site.
-    const QString dataFolder = session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    const QString dataFolder =
+        session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
     ASSERT_TRUE(QDir().mkpath(dataFolder));
     {
         TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
@@ -140,7 +142,8 @@ TEST(NotifierPollingSession, PopsUpNewItemsPollsAnAddedFeedAtOnceAndNeverPopsAnI
 
     // One new item on the added feed, which is polled after the first one: were "Gazette 1"
     // handed out again, the pop-up would show it first.
-    site.SetFeed("ajout", Rss2Document(site.Url("ajout"), SampleItems(QStringLiteral("Ajout"), 3, newest.addSecs(3600))));
+    site.SetFeed("ajout",
+                 Rss2Document(site.Url("ajout"), SampleItems(QStringLiteral("Ajout"), 3, newest.addSecs(3600))));
     NotifierProcess again(session);
     EXPECT_TRUE(driver.WaitForPopup(QStringLiteral("Ajout 3"))) << again.Errors().toStdString();
     EXPECT_FALSE(driver.PopupShows(QStringLiteral("Gazette 1")));

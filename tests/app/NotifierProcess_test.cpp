@@ -17,9 +17,10 @@ const QString WindowClass = QStringLiteral("notifications-corvanelle");
 // Waits until the notifier has written text on its standard error, or has ended.
 bool WaitForError(NotifierProcess& notifier, const QString& text) {
     return XvfbSession::WaitFor([&] {
-        notifier.Process().waitForReadyRead(10);
-        return notifier.Errors().contains(text) || !notifier.Running();
-    }) && notifier.Errors().contains(text);
+               notifier.Process().waitForReadyRead(10);
+               return notifier.Errors().contains(text) || !notifier.Running();
+           }) &&
+           notifier.Errors().contains(text);
 }
 
 // Each test has its own X display, tray and user folders, so its notifier is alone in its
@@ -81,7 +82,8 @@ TEST_F(NotifierProcessTest, SecondStartIsRefusedWithAMessageAndEndsWithZero) {
     NotifierProcess second(*session);
     QStringList boxes;
     ASSERT_TRUE(XvfbSession::WaitFor([&] {
-        boxes = session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Abandon\\.\\.\\.$")});
+        boxes = session->Search(
+            {QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Abandon\\.\\.\\.$")});
         return !boxes.isEmpty() || !second.Running();
     }));
     ASSERT_EQ(boxes.size(), 1) << second.Errors().toStdString();
@@ -120,7 +122,8 @@ TEST_F(NotifierProcessTest, EndOfTheSessionEndsTheNotifierAtOnceWithOne) {
 }
 
 TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDeleteAFeed) {
-    const QString dataFolder = session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    const QString dataFolder =
+        session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
     QDir().mkpath(dataFolder);
     {
         TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
@@ -178,8 +181,8 @@ TEST(NotifierWithoutDisplayTest, SaysInOneFrenchLineThatNoDisplayWasFoundAndEnds
         {"no display named", {}},
         {"a display with no server", {{"DISPLAY", QStringLiteral(":4093")}}},
         {"X11 asked for, no display named", {{"QT_QPA_PLATFORM", QStringLiteral("xcb")}}},
-        {"Wayland asked for, no compositor", {{"QT_QPA_PLATFORM", QStringLiteral("wayland")},
-                                              {"WAYLAND_DISPLAY", QStringLiteral("wayland-7")}}},
+        {"Wayland asked for, no compositor",
+         {{"QT_QPA_PLATFORM", QStringLiteral("wayland")}, {"WAYLAND_DISPLAY", QStringLiteral("wayland-7")}}},
     };
     for (const Case& entry : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -54,8 +54,7 @@ QList<Bookmark> ReadList(const QString& path) {
             bookmarks.last().applications
                 << Application{attributes.value("name").toString(), attributes.value("count").toInt()};
     }
-    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n"
-                                    << ReadFile(path).toStdString();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << ReadFile(path).toStdString();
     return bookmarks;
 }
 
@@ -68,9 +67,7 @@ protected:
         file.write("0 HEAD\n");
         return path;
     }
-    static QString Href(const QString& path) {
-        return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-    }
+    static QString Href(const QString& path) { return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded()); }
 
     TemporaryXdgHome xdg;
     QString list = xdg.Path() + "/data/recently-used.xbel";

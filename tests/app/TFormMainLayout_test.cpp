@@ -20,8 +20,9 @@ QString DeadAddress(const QString& path) {
     return QStringLiteral("http://127.0.0.1:9/") + path;
 }
 
-const QString LongName = QStringLiteral("Archives départementales et registres paroissiaux numérisés de la "
-                                        "Haute-Vallée, avec les tables décennales et les recensements");
+const QString LongName = QStringLiteral(
+    "Archives départementales et registres paroissiaux numérisés de la "
+    "Haute-Vallée, avec les tables décennales et les recensements");
 const QString LongWord = QString(120, QLatin1Char('W'));
 
 // Ten long items of the first built-in feed, stored before the start: the start fills the
@@ -44,7 +45,8 @@ void StoreLongItems(const NotifierUnderTest& notifier) {
 NotifierUnderTest::FeedList FeedsNamed(const QStringList& names) {
     NotifierUnderTest::FeedList feeds;
     for (const QString& name : names)
-        feeds.emplace_back(name, DeadAddress(QStringLiteral("flux/") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+        feeds.emplace_back(
+            name, DeadAddress(QStringLiteral("flux/") + QString(name).replace(QLatin1Char(' '), QLatin1Char('-'))));
     return feeds;
 }
 

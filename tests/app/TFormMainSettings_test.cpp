@@ -70,7 +70,8 @@ protected:
     FeedSettingsTest() {
         site.SetFeed("un", Rss2Document(site.Url("un"), SampleItems(QStringLiteral("Un"), 2, newest)));
         site.SetFeed("nouveau", Rss2Document(site.Url("nouveau"), SampleItems(QStringLiteral("Nouveau"), 4, newest)));
-        notifier = std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{{QStringLiteral("Un"), site.Url("un")}});
+        notifier =
+            std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{{QStringLiteral("Un"), site.Url("un")}});
         EXPECT_TRUE(notifier->WaitForStartPolls());
         // The settings page is used while the window is visible.
         Form().show();

@@ -54,14 +54,15 @@ TEST(StartUp, BothFeedGroupsArePolledAtOnce) {
 TEST(StartUp, LeftoverInstallerIsDeletedAndTheAutostartBoxMirrorsTheEntry) {
     for (bool leftover : {true, false}) {
         // The folders are made before the window starts: place the leftovers there first.
-        auto notifier = std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
-            QDir().mkpath(n.DataFolder());
-            QDir().mkpath(QFileInfo(n.AutostartEntry()).path());
-            if (leftover) {
-                WriteFileContent(n.DataFolder() + QStringLiteral("update.exe"), "ancien");
-                WriteFileContent(n.AutostartEntry(), "[Desktop Entry]\nExec=ailleurs\n");
-            }
-        });
+        auto notifier =
+            std::make_unique<NotifierUnderTest>(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
+                QDir().mkpath(n.DataFolder());
+                QDir().mkpath(QFileInfo(n.AutostartEntry()).path());
+                if (leftover) {
+                    WriteFileContent(n.DataFolder() + QStringLiteral("update.exe"), "ancien");
+                    WriteFileContent(n.AutostartEntry(), "[Desktop Entry]\nExec=ailleurs\n");
+                }
+            });
         EXPECT_FALSE(QFile::exists(notifier->DataFolder() + QStringLiteral("update.exe")));
         EXPECT_EQ(notifier->Form().ChkLanceAuto->isChecked(), leftover);
         if (leftover) {

@@ -40,8 +40,9 @@ protected:
                             [this](const httplib::Request& request, httplib::Response& response) {
                                 const std::string file = request.matches[1];
                                 const QByteArray content = file == "update.dat" ? version
-                                                           : file == "update.exe" ? RecordingInstaller::Script()
-                                                                                  : signer.Sign(RecordingInstaller::Script());
+                                                           : file == "update.exe"
+                                                               ? RecordingInstaller::Script()
+                                                               : signer.Sign(RecordingInstaller::Script());
                                 response.set_content(content.toStdString(), "application/octet-stream");
                             });
         server.Start();
@@ -64,7 +65,8 @@ protected:
     void RunCheck() {
         form->TimerUpdateTimer();
         ASSERT_FALSE(form->TimerUpdate->isActive());
-        ASSERT_TRUE(ProcessEventsUntil([this] { return form->TimerUpdate->isActive() || !form->BtUpdate->isHidden(); }));
+        ASSERT_TRUE(
+            ProcessEventsUntil([this] { return form->TimerUpdate->isActive() || !form->BtUpdate->isHidden(); }));
         const std::vector<std::string> requests = server.Requests();
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.front(), "GET /pub/Notifications/Corvanelle/update.dat");
@@ -97,8 +99,8 @@ TEST_F(TFormMainUpdateTest, ANewerVersionShowsTheButtonThatStartsTheInstallerAnd
     const RecordingInstaller installer(InstallerPath());
     form->BtUpdateClick();
     ASSERT_TRUE(installer.WaitUntilRun());
-    EXPECT_EQ(installer.Arguments(),
-              QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + QCoreApplication::applicationDirPath()}));
+    EXPECT_EQ(installer.Arguments(), QStringList({QStringLiteral("/SILENT"),
+                                                  QStringLiteral("/DIR=") + QCoreApplication::applicationDirPath()}));
     EXPECT_TRUE(form->IsQuitting());
     EXPECT_TRUE(messages.Texts().isEmpty());
 }

@@ -1,9 +1,9 @@
+#include "TFormMain.h"
 #include "MainWindowStartPolls.h"
 #include "MessageRecorder.h"
 #include "NotifierTestApplication.h"
 #include "RefusingAddresses.h"
 #include "TDataModule.h"
-#include "TFormMain.h"
 #include "TFormNotif.h"
 
 #include <QAction>
@@ -209,7 +209,8 @@ TEST_F(TFormMainTest, HidingTheWindowAnswersItsOpenQuestionWithCancelAndClosesIt
             box->done(-1);
     });
     guard.start(10000);
-    EXPECT_EQ(form->AskConfirmation(QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?")), QMessageBox::Cancel);
+    EXPECT_EQ(form->AskConfirmation(QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?")),
+              QMessageBox::Cancel);
 }
 
 // A record for the pop-up window, which owns it from then on.
@@ -298,7 +299,8 @@ TEST_F(TFormMainTest, StartOpensTheStoreInTheDataFolderAndTheEndClosesIt) {
 
 TEST_F(TFormMainTest, LeftoverInstallerIsDeletedAtEveryStart) {
     form.reset();
-    const QString installer = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/NotificationsCorvanelle/update.exe");
+    const QString installer =
+        qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/NotificationsCorvanelle/update.exe");
     QFile file(installer);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
@@ -332,7 +334,8 @@ TEST(ShowMsgDebug, OnlyTheExactFirstArgumentSwitchesTheDebugMode) {
         {{QStringLiteral("ShowMsgDebug")}, false},
     };
     for (const Case& entry : cases)
-        EXPECT_EQ(IsShowMsgDebug(entry.arguments), entry.expected) << entry.arguments.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(IsShowMsgDebug(entry.arguments), entry.expected)
+            << entry.arguments.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace

@@ -216,7 +216,8 @@ TEST_F(TFormNotifActionsTest, FailedPictureLeavesThePlaceholder) {
     form->PictureLoading->SetFetcher(nullptr);  // the real client
     const QString addresses[] = {server.Url("/missing.png"), server.Url("/not-a-picture"),
                                  "file:///usr/share/pixmaps/debian-logo.png", server.Url("/picture.png")};
-    for (int id = 1; id <= 4; ++id) form->AddNotification(Record(id, addresses[id - 1]));
+    for (int id = 1; id <= 4; ++id)
+        form->AddNotification(Record(id, addresses[id - 1]));
     for (int id = 1; id <= 4; ++id) {
         SCOPED_TRACE(id);
         if (id == 1)

@@ -38,10 +38,9 @@ QString Description(Length length) {
         case Length::Short:
             return QStringLiteral("Des actes retrouvés.");
         case Length::Long:
-            return Repeated(
-                QStringLiteral("Les tables décennales de l'Ain ont été indexées par les bénévoles "
-                               "du cercle ; on y trouve naissances, mariages et décès.\n"),
-                3000);
+            return Repeated(QStringLiteral("Les tables décennales de l'Ain ont été indexées par les bénévoles "
+                                           "du cercle ; on y trouve naissances, mariages et décès.\n"),
+                            3000);
         case Length::Huge:
             return Repeated(QStringLiteral("Arbre généalogique des familles du Morvan. "), 1'000'000);
         case Length::Unbroken:
@@ -139,8 +138,7 @@ TEST_F(TFormNotifLayoutTest, EveryTextFitsItsPlaceAndNothingOverlaps) {
             const int descTop = form->LabelDesc->geometry().top();
             EXPECT_EQ(
                 descTop,
-                (picture ? static_cast<QWidget*>(form->ImageEnView) : form->LabelTitle)->geometry().bottom() +
-                    11);
+                (picture ? static_cast<QWidget*>(form->ImageEnView) : form->LabelTitle)->geometry().bottom() + 11);
             EXPECT_EQ(form->LabelDesc->geometry().bottom(), form->PanelBody->height() - 11);
             // The picture's worker ends before its window goes.
             EXPECT_TRUE(ProcessEventsUntil([&] { return form->PictureLoading->Running() == 0; }));

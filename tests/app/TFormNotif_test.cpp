@@ -31,7 +31,8 @@ TEST_F(TFormNotifTest, StartsHiddenEmptyWithItsComponents) {
 }
 
 TEST_F(TFormNotifTest, HoldsTwentyAndDropsTheOldest) {
-    for (int id = 1; id <= 21; ++id) form->AddNotification(Record(id));
+    for (int id = 1; id <= 21; ++id)
+        form->AddNotification(Record(id));
     EXPECT_EQ(form->GetCount(), 20);
     EXPECT_EQ(HeldIDs().first(), 2);
     EXPECT_EQ(HeldIDs().last(), 21);
@@ -49,7 +50,8 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
     EXPECT_EQ(form->GetNotifications().front()->GetTitle(), "Titre 1");
 
     // With 20 held the oldest still goes first, so 19 stay.
-    for (int id = 3; id <= 20; ++id) form->AddNotification(Record(id));
+    for (int id = 3; id <= 20; ++id)
+        form->AddNotification(Record(id));
     form->AddNotification(Record(5));
     EXPECT_EQ(form->GetCount(), 19);
     EXPECT_EQ(HeldIDs().first(), 2);
@@ -57,15 +59,7 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
 
 TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
     // An installer is trusted, and its version read, only once its signature verified.
-    enum class Installer {
-        Missing,
-        Older,
-        Equal,
-        Newer,
-        WithoutVersion,
-        NewerUnsigned,
-        NewerChangedAfterSigning
-    };
+    enum class Installer { Missing, Older, Equal, Newer, WithoutVersion, NewerUnsigned, NewerChangedAfterSigning };
     const struct {
         Installer installer;
         bool held;
@@ -167,7 +161,8 @@ TEST_F(TFormNotifTest, DisplayOfANoticeWhoseInstallerWentMissingDiscardsIt) {
 }
 
 TEST_F(TFormNotifTest, AutoAdvanceShowsEachNewRecordThenHides) {
-    for (int id = 1; id <= 3; ++id) form->AddNotification(Record(id));
+    for (int id = 1; id <= 3; ++id)
+        form->AddNotification(Record(id));
     form->ShowNext();
     for (int id = 1; id <= 3; ++id) {
         SCOPED_TRACE(id);
@@ -217,7 +212,8 @@ TEST_F(TFormNotifTest, RecordDroppedByTheLimitLeavesNoNeighbours) {
     form->AddNotification(Record(1));
     form->AddNotification(Record(2));
     form->ShowNext();
-    for (int id = 3; id <= 21; ++id) form->AddNotification(Record(id));
+    for (int id = 3; id <= 21; ++id)
+        form->AddNotification(Record(id));
     ASSERT_EQ(HeldIDs().first(), 2);
     form->BtNextClick();
     form->BtPreviousClick();

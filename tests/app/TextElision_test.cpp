@@ -30,12 +30,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         {"empty", QString(), 200, 3, {}, false},
         {"no room", sentence, 200, 0, {}, false},
         {"one short line", QStringLiteral("Naissances"), 200, 3, {QStringLiteral("Naissances")}, false},
-        {"trailing line break",
-         QStringLiteral("Naissances\n"),
-         200,
-         1,
-         {QStringLiteral("Naissances")},
-         false},
+        {"trailing line break", QStringLiteral("Naissances\n"), 200, 1, {QStringLiteral("Naissances")}, false},
         {"line breaks kept",
          QStringLiteral("Un\r\nDeux\rTrois"),
          200,
@@ -53,12 +48,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         {"one word longer than the box", QString(5000, u'x'), 120, 2, {}, true},
         {"a million characters", sentence.repeated(17000), 260, 18, {}, true},
         // Sans-serif mathematical letters: outside the basic plane, yet in the default font.
-        {"letters outside the basic plane",
-         QString::fromUtf8("\U0001D5A0\U0001D5A1").repeated(2000),
-         90,
-         2,
-         {},
-         true},
+        {"letters outside the basic plane", QString::fromUtf8("\U0001D5A0\U0001D5A1").repeated(2000), 90, 2, {}, true},
     };
     const QFontMetrics metrics(TestFont());
     for (const auto& entry : cases) {
@@ -78,7 +68,8 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         QString text = entry.text.left(shown.size() * 2 + 10).remove(u' ').remove(u'\n').remove(u'\r');
         EXPECT_TRUE(text.startsWith(shown)) << shown.left(80).toStdString();
         EXPECT_FALSE(lines.last().isEmpty());
-        for (const QString& line : lines) EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate());
+        for (const QString& line : lines)
+            EXPECT_FALSE(!line.isEmpty() && line.back().isHighSurrogate());
     }
 }
 

@@ -6,9 +6,9 @@
 #include "MessageRecorder.h"
 #include "RecordingInstaller.h"
 #include "SwapOnStart.h"
-#include "WidgetTestApplication.h"
 #include "TFormNotif.h"
 #include "TInfoNotification.h"
+#include "WidgetTestApplication.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -34,9 +34,7 @@ protected:
                   "XDG_TEMPLATES_DIR=\"" +
                       QFile::encodeName(xdg.Path()) + "/Modèles\"\n");
     }
-    QString Under(const QString& relative) const {
-        return relative.isEmpty() ? QString() : xdg.Path() + relative;
-    }
+    QString Under(const QString& relative) const { return relative.isEmpty() ? QString() : xdg.Path() + relative; }
 
     TemporaryXdgHome xdg;
 };
@@ -77,8 +75,7 @@ TEST_F(SpecialFolderTest, NamesGiveTheirCounterparts) {
         {"Cookies", ""},
     };
     for (const auto& test : cases)
-        EXPECT_EQ(GetSpecialFolderPathMOLV(test.name, false), Under(test.expected))
-            << test.name.toStdString();
+        EXPECT_EQ(GetSpecialFolderPathMOLV(test.name, false), Under(test.expected)) << test.name.toStdString();
     EXPECT_EQ(GetSpecialFolderPathMOLV("Program_File", false), "/opt");
 }
 
@@ -92,7 +89,8 @@ TEST_F(SpecialFolderTest, CreateFlagMakesTheFolder) {
 
 TEST(SpecialFolderTable, HasThirtyThreeNamesUniqueWithoutCase) {
     QSet<QString> names;
-    for (const TSpecialFolderInfo& folder : SpecialFolders) names.insert(folder.Name.toString().toUpper());
+    for (const TSpecialFolderInfo& folder : SpecialFolders)
+        names.insert(folder.Name.toString().toUpper());
     EXPECT_EQ(names.size(), 33);
 }
 

@@ -41,8 +41,9 @@ TEST(FeedItemReader, MapsChildrenByTheFirstTokenTheirNameHolds) {
         {"plain", complete + "<link>L</link>", "T", "G", "L", "", "D"},
         {"media:title after the title wins", complete + "<media:title>M</media:title>", "M", "G", "", "", "D"},
         {"itunes:subtitle is a title", complete + "<itunes:subtitle>S</itunes:subtitle>", "S", "G", "", "", "D"},
-        {"id and dc:identifier are identities", "<title>T</title><id>I</id><dc:identifier>DC</dc:identifier>"
-                                                "<description>D</description>",
+        {"id and dc:identifier are identities",
+         "<title>T</title><id>I</id><dc:identifier>DC</dc:identifier>"
+         "<description>D</description>",
          "T", "DC", "", "", "D"},
         {"width holds ID", complete + "<width>80</width>", "T", "80", "", "", "D"},
         {"summary is a description", "<title>T</title><guid>G</guid><summary>S</summary>", "T", "G", "", "", "S"},
@@ -50,16 +51,17 @@ TEST(FeedItemReader, MapsChildrenByTheFirstTokenTheirNameHolds) {
          "<title>T</title><guid>G</guid><description>&lt;img src=\"p.png\"&gt;D</description>"
          "<itunes:summary>S</itunes:summary>",
          "T", "G", "", "", "S"},
-        {"picture from the description", "<title>T</title><guid>G</guid>"
-                                         "<description><![CDATA[<p><img src=\"http://i/a.png\" alt=\"a\"/>Texte</p>]]>"
-                                         "</description>",
+        {"picture from the description",
+         "<title>T</title><guid>G</guid>"
+         "<description><![CDATA[<p><img src=\"http://i/a.png\" alt=\"a\"/>Texte</p>]]>"
+         "</description>",
          "T", "G", "", "http://i/a.png", "Texte"},
-        {"enclosure after the description wins", complete + "<enclosure url=\"E\" type=\"audio/mpeg\"/>", "T", "G",
-         "", "E", "D"},
+        {"enclosure after the description wins", complete + "<enclosure url=\"E\" type=\"audio/mpeg\"/>", "T", "G", "",
+         "E", "D"},
         {"enclosure before the description is lost", "<enclosure url=\"E\"/>" + complete, "T", "G", "", "", "D"},
         {"enclosure without url changes nothing",
-         "<title>T</title><guid>G</guid><description>&lt;img src=\"p\"&gt;D</description><enclosure href=\"x\"/>",
-         "T", "G", "", "p", "D"},
+         "<title>T</title><guid>G</guid><description>&lt;img src=\"p\"&gt;D</description><enclosure href=\"x\"/>", "T",
+         "G", "", "p", "D"},
         {"media:thumbnail and media:content are pictures",
          complete + "<media:thumbnail url=\"TH\"/><media:content url=\"MC\"/>", "T", "G", "", "MC", "D"},
         {"atom link by href", complete + "<link rel=\"alternate\" href=\"H\"/>", "T", "G", "H", "", "D"},
@@ -68,24 +70,28 @@ TEST(FeedItemReader, MapsChildrenByTheFirstTokenTheirNameHolds) {
         {"an empty last link empties it", complete + "<link href=\"A\"/><link rel=\"x\"/>", "T", "G", "", "", "D"},
         {"feedburner:origLink is a link", complete + "<feedburner:origLink>O</feedburner:origLink>", "T", "G", "O", "",
          "D"},
-        {"perma-link when there is no link", "<title>T</title><guid isPermaLink=\"true\">http://p/1</guid>"
-                                             "<description>D</description>",
+        {"perma-link when there is no link",
+         "<title>T</title><guid isPermaLink=\"true\">http://p/1</guid>"
+         "<description>D</description>",
          "T", "http://p/1", "http://p/1", "", "D"},
-        {"perma-link under an empty last link", "<title>T</title><guid isPermaLink=\"true\">P</guid><link>L</link>"
-                                                "<link/><description>D</description>",
+        {"perma-link under an empty last link",
+         "<title>T</title><guid isPermaLink=\"true\">P</guid><link>L</link>"
+         "<link/><description>D</description>",
          "T", "P", "P", "", "D"},
         {"True is no perma-link", "<title>T</title><guid isPermaLink=\"True\">P</guid><description>D</description>",
          "T", "P", "", "", "D"},
-        {"the link wins over the perma-link", "<title>T</title><link>L</link><guid isPermaLink=\"true\">P</guid>"
-                                              "<description>D</description>",
+        {"the link wins over the perma-link",
+         "<title>T</title><link>L</link><guid isPermaLink=\"true\">P</guid>"
+         "<description>D</description>",
          "T", "P", "L", "", "D"},
-        {"texts as read", "<title>  <b>Titre</b> </title><guid> G </guid><description>D</description>",
-         "  Titre ", " G ", "", "", "D"},
-        {"escaped markup in the title stays", "<title>&lt;b&gt;T&lt;/b&gt;</title><guid>G</guid>"
-                                              "<description>D</description>",
+        {"texts as read", "<title>  <b>Titre</b> </title><guid> G </guid><description>D</description>", "  Titre ",
+         " G ", "", "", "D"},
+        {"escaped markup in the title stays",
+         "<title>&lt;b&gt;T&lt;/b&gt;</title><guid>G</guid>"
+         "<description>D</description>",
          "<b>T</b>", "G", "", "", "D"},
-        {"a name outside ASCII holding a token", complete + "<résumé_description>R</résumé_description>", "T", "G",
-         "", "", "R"},
+        {"a name outside ASCII holding a token", complete + "<résumé_description>R</résumé_description>", "T", "G", "",
+         "", "R"},
         {"content is not a description", complete + "<content>C</content><content:encoded>E</content:encoded>", "T",
          "G", "", "", "D"},
     };
@@ -136,8 +142,9 @@ TEST(FeedItemReader, TakesTheLastDateThatReads) {
     };
     const std::vector<DateCase> cases = {
         {"pubDate", "<pubDate>Mon, 05 Jan 2026 10:20:30 +0100</pubDate>", At(2026, 1, 5, 10, 20, 30)},
-        {"updated after published", "<published>2026-01-05T10:20:30.000+01:00</published>"
-                                    "<updated>2026-01-06T11:21:31.000+01:00</updated>",
+        {"updated after published",
+         "<published>2026-01-05T10:20:30.000+01:00</published>"
+         "<updated>2026-01-06T11:21:31.000+01:00</updated>",
          At(2026, 1, 6, 11, 21, 31)},
         {"lastBuildDate numeric", "<lastBuildDate>07/02/2026 08:09:10</lastBuildDate>", At(2026, 2, 7, 8, 9, 10)},
         {"weekday and dash", "<pubDate>Sat 07/02/2026 - 08:09</pubDate>", At(2026, 2, 7, 8, 9, 0)},

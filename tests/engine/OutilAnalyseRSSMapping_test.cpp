@@ -151,10 +151,10 @@ TEST_F(MappingTest, StoresRss1ItemsBesideTheChannel) {
     MapFile(Fixture("rss1_items.xml"));
     const TDateTime after = Now();
     EXPECT_EQ(Domain(), "https://revue.example/");
-    ExpectStored(Stored(),
-                 {{"revue-2", "Avec identifiant é", "https://revue.example/2", "", "Café crème & croissant",
-                   std::nullopt}},
-                 before, after);
+    ExpectStored(
+        Stored(),
+        {{"revue-2", "Avec identifiant é", "https://revue.example/2", "", "Café crème & croissant", std::nullopt}},
+        before, after);
 }
 
 TEST_F(MappingTest, StoresAtomEntriesAndLeavesTheDomain) {
@@ -180,16 +180,18 @@ TEST_F(MappingTest, TakesTheDomainFromTheFirstChannelChildHoldingLink) {
         QString domain;
     };
     const std::vector<Case> cases = {
-        {"self link first", "<rss xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel><atom:link href=\"x\"/>"
-                            "<link>https://site.example/</link></channel></rss>",
+        {"self link first",
+         "<rss xmlns:atom=\"http://www.w3.org/2005/Atom\"><channel><atom:link href=\"x\"/>"
+         "<link>https://site.example/</link></channel></rss>",
          ""},
         {"link text unchanged", "<rss><channel><title>t</title><link> https://site.example </link></channel></rss>",
          " https://site.example "},
         {"no link child", "<rss><channel><title>t</title><image><link>i</link></image></channel></rss>", "avant"},
         {"Channel in capitals", "<rss><Channel><LINK>L</LINK></Channel></rss>", "L"},
         {"prefixed channel", "<r:rss xmlns:r=\"u\"><r:channel><r:link>L</r:link></r:channel></r:rss>", "avant"},
-        {"the last channel wins", "<root><a><channel><link>1</link></channel></a><b><channel><link>2</link>"
-                                  "</channel></b></root>",
+        {"the last channel wins",
+         "<root><a><channel><link>1</link></channel></a><b><channel><link>2</link>"
+         "</channel></b></root>",
          "2"},
         {"the root is never a channel", "<channel><link>L</link></channel>", "avant"},
     };

@@ -42,21 +42,20 @@ struct Item {
 };
 
 std::string Rss(const std::vector<Item>& items) {
-    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
-                           "<title>Flux</title><link>http://site.example/</link>";
+    std::string document =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><rss version=\"2.0\"><channel>"
+        "<title>Flux</title><link>http://site.example/</link>";
     for (const Item& item : items)
-        document += "<item><title>Titre " + item.id + "</title><link>http://site.example/" + item.id +
-                    "</link><guid>" + item.id + "</guid><description>Texte de l'article " + item.id +
+        document += "<item><title>Titre " + item.id + "</title><link>http://site.example/" + item.id + "</link><guid>" +
+                    item.id + "</guid><description>Texte de l'article " + item.id +
                     ", assez long pour passer la limite de mille vingt-quatre octets une fois repris.</description>"
-                    "<pubDate>Tue, 05 Mar 2024 10:" + std::to_string(10 + item.minute) +
-                    ":00 +0000</pubDate></item>";
+                    "<pubDate>Tue, 05 Mar 2024 10:" +
+                    std::to_string(10 + item.minute) + ":00 +0000</pubDate></item>";
     return document + "</channel></rss>";
 }
 
 std::string HttpDate(const QDateTime& value) {
-    return QLocale::c()
-        .toString(value.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-        .toStdString();
+    return QLocale::c().toString(value.toUTC(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toStdString();
 }
 
 // What the site answers at one path.
@@ -129,7 +128,8 @@ protected:
             return;
         }
         if (request.method == "GET" && page.endlessOnGet) {
-            AnswerAtLength(response, std::string(std::size_t{64} * 1024, ' '), 64LL * 1024 * 1024, "application/rss+xml");
+            AnswerAtLength(response, std::string(std::size_t{64} * 1024, ' '), 64LL * 1024 * 1024,
+                           "application/rss+xml");
             return;
         }
         if (request.method == "GET" && page.stallOnGet) {
@@ -171,7 +171,9 @@ protected:
     }
 
     int Count(const QString& sql) const { return temporary.Count(sql.toUtf8().constData()); }
-    int ItemCount(int feed) const { return Count(QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1").arg(feed)); }
+    int ItemCount(int feed) const {
+        return Count(QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1").arg(feed));
+    }
     int FlaggedCount(int feed) const {
         return Count(QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1 AND ToDelete = 1").arg(feed));
     }
@@ -249,10 +251,11 @@ TEST_F(AnalyseFeedsTest, TheChangeTestComparesLastModifiedWithTheDownloadDate) {
     store->SetFeedDownloadDate(3);
     const QDateTime downloaded = store->GetFeedDownloadDate(url).ToQDateTime();
     // The stored date to the whole second, so that an HTTP date can equal it.
-    temporary.Inspect()->Execute(QStringLiteral("UPDATE TableURL SET DateDownload = %1 WHERE ID = 3")
-                                     .arg(TDateTime::FromQDateTime(downloaded.addMSecs(-downloaded.time().msec())).Value(), 0, 'g', 17)
-                                     .toUtf8()
-                                     .constData());
+    temporary.Inspect()->Execute(
+        QStringLiteral("UPDATE TableURL SET DateDownload = %1 WHERE ID = 3")
+            .arg(TDateTime::FromQDateTime(downloaded.addMSecs(-downloaded.time().msec())).Value(), 0, 'g', 17)
+            .toUtf8()
+            .constData());
     const QDateTime stored = store->GetFeedDownloadDate(url).ToQDateTime();
     struct Case {
         const char* name;
@@ -467,7 +470,8 @@ TEST_F(AnalyseFeedsTest, AHostileServerEndsOnlyItsOwnFeedsTurn) {
     Poll(FeedType::User);
     const TDateTime stamped = store->GetFeedDownloadDate(hostile);
     // A well-formed document well past the analyser's body limit once decoded.
-    const std::string padded = Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(std::size_t{5} * 1024 * 1024, '.') + "-->");
+    const std::string padded =
+        Rss({{"k1", 1}, {"k2", 2}}).insert(60, "<!--" + std::string(std::size_t{5} * 1024 * 1024, '.') + "-->");
     struct Case {
         const char* name;
         Page page;
@@ -660,8 +664,7 @@ pid_t StartPoller(const QString& dataFolder, const QString& outputFile) {
     const QByteArray folder = dataFolder.toLocal8Bit();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     char program[] = CORVANELLE_STORE_POLLER;
     char* const arguments[] = {program, const_cast<char*>(folder.constData()), nullptr};
     pid_t child = -1;
@@ -682,7 +685,8 @@ QStringList Lines(const QString& path) {
 TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothingOutTwice) {
     constexpr int feeds = 4;
     constexpr int rounds = 30;
-    for (int feed = 0; feed < feeds; ++feed) AddFeed(3 + feed, server.Url("/killed/" + std::to_string(feed)));
+    for (int feed = 0; feed < feeds; ++feed)
+        AddFeed(3 + feed, server.Url("/killed/" + std::to_string(feed)));
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> killDelayMicroseconds(0, 300000);
@@ -692,7 +696,8 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
         std::vector<Item> window;
         for (int index = round * 5; index < round * 5 + 40; ++index)
             window.push_back({"k" + std::to_string(index), index % 50});
-        for (int feed = 0; feed < feeds; ++feed) Publish("/killed/" + std::to_string(feed), window);
+        for (int feed = 0; feed < feeds; ++feed)
+            Publish("/killed/" + std::to_string(feed), window);
         const QString output = temporary.Folder() + QStringLiteral("poller-%1.txt").arg(round);
         const pid_t poller = StartPoller(temporary.Folder(), output);
         ASSERT_GT(poller, 0);
@@ -704,15 +709,14 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
         auto check = inspector->Prepare("PRAGMA integrity_check");
         ASSERT_TRUE(check->Step());
         ASSERT_EQ(check->ColumnText(0).toStdString(), "ok") << "round " << round << ", seed " << seed;
-        for (const QString& line : Lines(output)) handedOut.push_back(line);
+        for (const QString& line : Lines(output))
+            handedOut.push_back(line);
     }
     EXPECT_FALSE(handedOut.empty());
     std::set<QString> distinct;
     for (const QString& id : handedOut) {
-        EXPECT_TRUE(distinct.insert(id).second)
-            << "item " << id.toStdString() << " handed out twice, seed " << seed;
-        const QString state =
-            QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
+        EXPECT_TRUE(distinct.insert(id).second) << "item " << id.toStdString() << " handed out twice, seed " << seed;
+        const QString state = QStringLiteral("SELECT coalesce(max(New), 0) FROM TableData WHERE ID = %1").arg(id);
         EXPECT_EQ(Count(state), 0) << "item " << id.toStdString() << ", seed " << seed;
     }
 }

@@ -39,7 +39,7 @@ QString ReferenceCleaning(QString text) {
         text.replace("\t\t", "\t");
     while (text.contains("  "))  // 5. spaces
         text.replace("  ", " ");
-    text.replace("\r ", "\r");  // 6. space after CR
+    text.replace("\r ", "\r");                                                    // 6. space after CR
     for (qsizetype i = text.indexOf("nbsp;"); i >= 0; i = text.indexOf("nbsp;"))  // 7. nbsp
         text.remove(qMax<qsizetype>(0, i - 1), i == 0 ? 5 : 6);
     while (!text.isEmpty() && text[0] != u'<' && !QChar::isLetter(text.toUcs4().first()) &&
@@ -54,7 +54,7 @@ QString ReferenceCleaning(QString text) {
         text.remove(i, close < 0 ? text.size() - i : close + 1 - i);
     }
     text.remove(u'\t').remove(u'\n').remove(u'\r');  // 10. control characters
-    if (text.size() >= 350) {  // 11. cut
+    if (text.size() >= 350) {                        // 11. cut
         const qsizetype space = text.indexOf(u' ', 196);
         if (space >= 0 && space < text.size() - 1)
             text = text.left(space + 1) + "...";
@@ -66,9 +66,28 @@ QString ReferenceCleaning(QString text) {
 
 // Random texts made of the pieces that the steps act on, their joins included.
 TEST(DescriptionCleaning, AgreesWithTheStepByStepCleaningOnRandomTexts) {
-    const std::vector<QString> pieces = {"&lt;", "&gt;", "&l", "t;", "&", "nbsp;", "\r", "\n", "\t", " ",
-                                         "<",    ">",    "a",  "É", "1", "\u201C", "p", "g", ".", "b>",
-                                         QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U00020000")};
+    const std::vector<QString> pieces = {"&lt;",
+                                         "&gt;",
+                                         "&l",
+                                         "t;",
+                                         "&",
+                                         "nbsp;",
+                                         "\r",
+                                         "\n",
+                                         "\t",
+                                         " ",
+                                         "<",
+                                         ">",
+                                         "a",
+                                         "É",
+                                         "1",
+                                         "\u201C",
+                                         "p",
+                                         "g",
+                                         ".",
+                                         "b>",
+                                         QString::fromUcs4(U"\U0001F600"),
+                                         QString::fromUcs4(U"\U00020000")};
     std::mt19937 generator(20260105);
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::uniform_int_distribution<int> size(0, 120);

@@ -1,6 +1,6 @@
+#include "OutilAnalyseRSS.h"
 #include "Exception.h"
 #include "HttpClient.h"
-#include "OutilAnalyseRSS.h"
 #include "TDataModule.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "Exception.h"
 #include "OutilGestionRegexDate.h"
+#include "Exception.h"
 #include "RandomDateText.h"
 
 #include <gtest/gtest.h>

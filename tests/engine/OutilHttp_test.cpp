@@ -1,8 +1,8 @@
+#include "OutilHttp.h"
 #include "FixedFileInfo.h"
 #include "HttpClient.h"
 #include "LoopbackServer.h"
 #include "MultipartFormData.h"
-#include "OutilHttp.h"
 #include "ReplaceableHook.h"
 #include "WaitCursorHook.h"
 
@@ -33,17 +33,17 @@ public:
     std::string calls;
 
 private:
-    const ScopedReplacement<WaitCursorFunction> installed{SetWaitCursor,
-                                                          [this](bool waiting) { calls += waiting ? "show;" : "restore;"; }};
+    const ScopedReplacement<WaitCursorFunction> installed{
+        SetWaitCursor, [this](bool waiting) { calls += waiting ? "show;" : "restore;"; }};
 };
 
 class HttpRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.Server().Get("/version.txt", [](const Request&, Response& response) {
-            response.set_content("6.4.0.0", "text/plain");
-        });
-        server.Server().Get("/moved", [](const Request&, Response& response) { response.set_redirect("/version.txt"); });
+        server.Server().Get("/version.txt",
+                            [](const Request&, Response& response) { response.set_content("6.4.0.0", "text/plain"); });
+        server.Server().Get("/moved",
+                            [](const Request&, Response& response) { response.set_redirect("/version.txt"); });
         server.Server().Get("/flaky", [this](const Request&, Response& response) {
             if (flakyCalls++ == 0) {
                 // The first answer breaks off after part of its body.
@@ -180,10 +180,10 @@ TEST(GetDelimitedField, TakesTheFieldAtTheIndex) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, "abc", "abc"},  {2, "abc", ""},     {-1, "abc", "abc"}, {2, "a..b", ""},   {3, "a..b", "b"},
-        {4, "a..b", ""},    {-1, "a.b.c", "c"}, {-1, "a.b.", ""},   {0, "a.b", ""},    {-2, "a.b.c", ""},
-        {1, "", ""},        {-1, "", ""},       {1, ".a", ""},      {2, ".a", "a"},    {1, "1.2.3.4", "1"},
-        {4, "1.2.3.4", "4"}, {5, "1.2.3.4", ""}, {2, "a.b.", "b"},  {3, "a.b.", ""},
+        {1, "abc", "abc"},   {2, "abc", ""},     {-1, "abc", "abc"}, {2, "a..b", ""}, {3, "a..b", "b"},
+        {4, "a..b", ""},     {-1, "a.b.c", "c"}, {-1, "a.b.", ""},   {0, "a.b", ""},  {-2, "a.b.c", ""},
+        {1, "", ""},         {-1, "", ""},       {1, ".a", ""},      {2, ".a", "a"},  {1, "1.2.3.4", "1"},
+        {4, "1.2.3.4", "4"}, {5, "1.2.3.4", ""}, {2, "a.b.", "b"},   {3, "a.b.", ""},
     };
     for (const Case& test : cases)
         EXPECT_EQ(GetDelimitedField(test.index, test.text, '.'), test.expected)
@@ -198,14 +198,14 @@ TEST(CompareVersions, ComparesFourNumbers) {
         int expected;
     };
     const Case cases[] = {
-        {"1.2.10.0", "1.2.9.0", 1},   {"1.2.9.0", "1.2.10.0", -1}, {"01.2.3.4", "1.2.3.4", 0},
-        {"2.0.0.0", "10.0.0.0", -1},  {"10.0.0.0", "2.0.0.0", 1},  {"6.3.0.0", "6.3.0.0", 0},
-        {"6.3.0.1", "6.3.0.0", 1},    {"1.2.3", "1.2.3.4", -1},    {"1.2.3.4", "1.2.3", -1},
-        {"1.2.3.4.5", "1.2.3.4", -1}, {"", "1.2.3.4", -1},         {"1.2.3.4", "", -1},
-        {"1..3.4", "1.0.3.4", -1},    {"1.2.3.4 ", "1.2.3.4", -1}, {"1.2.3.4\r", "1.2.3.4", -1},
-        {" 1.2.3.4", "1.2.3.4", 0},   {"1.2.3.4", " 1.2.3.4", 0},  {"1.2.3.x", "1.2.3.4", -1},
-        {"1.2.3.4", "1.2.3.x", -1},   {"$A.0.0.0", "10.0.0.0", 0}, {"0x10.0.0.0", "16.0.0.0", 0},
-        {"-1.0.0.0", "0.0.0.0", -1},  {"+1.0.0.0", "1.0.0.0", 0},  {"2147483648.0.0.0", "1.0.0.0", -1},
+        {"1.2.10.0", "1.2.9.0", 1},         {"1.2.9.0", "1.2.10.0", -1}, {"01.2.3.4", "1.2.3.4", 0},
+        {"2.0.0.0", "10.0.0.0", -1},        {"10.0.0.0", "2.0.0.0", 1},  {"6.3.0.0", "6.3.0.0", 0},
+        {"6.3.0.1", "6.3.0.0", 1},          {"1.2.3", "1.2.3.4", -1},    {"1.2.3.4", "1.2.3", -1},
+        {"1.2.3.4.5", "1.2.3.4", -1},       {"", "1.2.3.4", -1},         {"1.2.3.4", "", -1},
+        {"1..3.4", "1.0.3.4", -1},          {"1.2.3.4 ", "1.2.3.4", -1}, {"1.2.3.4\r", "1.2.3.4", -1},
+        {" 1.2.3.4", "1.2.3.4", 0},         {"1.2.3.4", " 1.2.3.4", 0},  {"1.2.3.x", "1.2.3.4", -1},
+        {"1.2.3.4", "1.2.3.x", -1},         {"$A.0.0.0", "10.0.0.0", 0}, {"0x10.0.0.0", "16.0.0.0", 0},
+        {"-1.0.0.0", "0.0.0.0", -1},        {"+1.0.0.0", "1.0.0.0", 0},  {"2147483648.0.0.0", "1.0.0.0", -1},
         {"2147483647.0.0.0", "1.0.0.0", 1},
     };
     for (const Case& test : cases)
@@ -244,7 +244,7 @@ TEST(GetSecondsSince2000, CountsFromLocalMidnightOfTheFirstDayOf2000) {
         {"UTC0", 0},
         {"XXX-5", 5 * hour},
         {"XXX+3", -3 * hour},
-        {"CET-1CEST,M3.5.0,M10.5.0/3", hour},        // winter time on that day
+        {"CET-1CEST,M3.5.0,M10.5.0/3", hour},         // winter time on that day
         {"AEST-10AEDT,M10.1.0,M4.1.0/3", 11 * hour},  // summer time on that day
     };
     for (const auto& test : cases) {

@@ -19,8 +19,8 @@ protected:
 
     // Makes every write of `table` of kind `event` (INSERT, UPDATE, DELETE) fail with `text`.
     void RefuseWrites(const char* table, const char* event, const char* text = "write refused") {
-        const std::string sql = std::string("CREATE TRIGGER Refuse") + event + table + " BEFORE " + event +
-                                " ON " + table + " BEGIN SELECT RAISE(ABORT, '" + text + "'); END";
+        const std::string sql = std::string("CREATE TRIGGER Refuse") + event + table + " BEFORE " + event + " ON " +
+                                table + " BEGIN SELECT RAISE(ABORT, '" + text + "'); END";
         temporary.Inspect()->Execute(sql.c_str());
     }
 
@@ -100,9 +100,8 @@ TEST_F(TDataModuleFeeds, UnknownFeedIdReadsEmptyAndWritesNothing) {
     EXPECT_EQ(store->GetFeedURL(unknown), QString());
     EXPECT_EQ(store->GetFeedDomain(unknown), QString());
     EXPECT_EQ(store->GetFeedURL(-1), QString());
-    EXPECT_EQ(temporary.Count(
-                  "SELECT count(*) FROM TableURL WHERE DateDownload IS NOT NULL OR URL_Domaine IS NOT NULL"),
-              0);
+    EXPECT_EQ(
+        temporary.Count("SELECT count(*) FROM TableURL WHERE DateDownload IS NOT NULL OR URL_Domaine IS NOT NULL"), 0);
 }
 
 TEST_F(TDataModuleFeeds, FeedMapsByType) {
@@ -119,8 +118,7 @@ TEST_F(TDataModuleFeeds, FeedMapsByType) {
 }
 
 TEST_F(TDataModuleFeeds, TextsAreStoredUnchanged) {
-    const QString name =
-        QStringLiteral("Généalogie — Ünïcødé 🌳 et un nom bien plus long que trente caractères");
+    const QString name = QStringLiteral("Généalogie — Ünïcødé 🌳 et un nom bien plus long que trente caractères");
     const QString address = QStringLiteral("https://example.org/") + QString(500, QLatin1Char('x'));
     const int feed = store->AddFeed(FeedType::User, name, address);
 
@@ -142,8 +140,7 @@ TEST_F(TDataModuleFeeds, DeleteFeedRemovesItsRowAndItemsOnly) {
     const int deleted = store->AddFeed(FeedType::User, QStringLiteral("Supprimé"), userURL);
     for (const int feed : {kept, deleted, deleted, 77}) {
         TInfoNotification item;
-        item.SetMD5(
-            QStringLiteral("guid-%1-%2").arg(feed).arg(temporary.Count("SELECT count(*) FROM TableData")));
+        item.SetMD5(QStringLiteral("guid-%1-%2").arg(feed).arg(temporary.Count("SELECT count(*) FROM TableData")));
         store->StoreItem(&item, feed);
     }
 

@@ -23,9 +23,7 @@ TDateTime Day(int day) {
 
 class TDataModuleItems : public ::testing::Test {
 protected:
-    TDataModuleItems() : store(temporary.Open()) {
-        store->SetFeedDomain(feed, QStringLiteral("https://site.example"));
-    }
+    TDataModuleItems() : store(temporary.Open()) { store->SetFeedDomain(feed, QStringLiteral("https://site.example")); }
 
     void Store(const QString& identity, TDateTime date = Day(1), int feedId = feed,
                const QString& title = QStringLiteral("Titre")) {
@@ -42,13 +40,15 @@ protected:
     // Identities of the feed's items, newest first.
     std::vector<QString> Identities(int feedId = feed) {
         std::vector<QString> identities;
-        for (const auto& item : store->GetFeedNotifications(feedId, -1)) identities.push_back(item->GetMD5());
+        for (const auto& item : store->GetFeedNotifications(feedId, -1))
+            identities.push_back(item->GetMD5());
         return identities;
     }
 
     std::vector<int> States(int feedId = feed) {
         std::vector<int> states;
-        for (const auto& item : store->GetFeedNotifications(feedId, -1)) states.push_back(item->GetNew());
+        for (const auto& item : store->GetFeedNotifications(feedId, -1))
+            states.push_back(item->GetNew());
         return states;
     }
 
@@ -122,7 +122,8 @@ TEST_F(TDataModuleItems, ListRecordCarriesTheRowAndNoDomain) {
 }
 
 TEST_F(TDataModuleItems, PollPurgesItemsThatLeftTheDocument) {
-    for (const char* identity : {"un", "deux", "trois"}) Store(QString::fromLatin1(identity));
+    for (const char* identity : {"un", "deux", "trois"})
+        Store(QString::fromLatin1(identity));
 
     store->FlagItemsToDelete(feed);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableData WHERE ToDelete = 1"), 3);
@@ -197,8 +198,7 @@ TEST_P(TDataModuleTake, HandsOutTheFirstNewRowAmongTheThreeNewest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(States, TDataModuleTake,
-                         ::testing::Values(TakeCase{"EmptyFeed", {}, {-1}},
-                                           TakeCase{"NewestIsNew", {1, 1}, {0, 1, -1}},
+                         ::testing::Values(TakeCase{"EmptyFeed", {}, {-1}}, TakeCase{"NewestIsNew", {1, 1}, {0, 1, -1}},
                                            TakeCase{"NoneNewAmongThreeNewest", {0, 2, 0, 1}, {-1}},
                                            TakeCase{"ReadThenTwoNew", {2, 1, 1}, {1, 2, -1}},
                                            TakeCase{"FiveNewGiveThree", {1, 1, 1, 1, 1}, {0, 1, 2, -1, -1}}),
@@ -230,7 +230,8 @@ TEST_F(TDataModuleItems, FeedWithoutDomainRowGivesEmptyDomain) {
 }
 
 TEST_F(TDataModuleItems, RowsOfEqualDateComeLatestStoredFirst) {
-    for (const char* identity : {"a", "b", "c", "d"}) Store(QString::fromLatin1(identity), Day(1));
+    for (const char* identity : {"a", "b", "c", "d"})
+        Store(QString::fromLatin1(identity), Day(1));
     Store(QStringLiteral("older"), Day(1) + TDateTime(-0.5));
 
     EXPECT_THAT(Identities(), ElementsAre("d", "c", "b", "a", "older"));
@@ -238,11 +239,13 @@ TEST_F(TDataModuleItems, RowsOfEqualDateComeLatestStoredFirst) {
 }
 
 TEST_F(TDataModuleItems, ListHoldsAtMostTheMaximumNewestFirst) {
-    for (int day = 1; day <= 25; ++day) Store(QStringLiteral("jour-%1").arg(day), Day(day));
+    for (int day = 1; day <= 25; ++day)
+        Store(QStringLiteral("jour-%1").arg(day), Day(day));
 
     const auto ten = store->GetFeedNotifications(feed, 10);
     ASSERT_EQ(ten.size(), 10u);
-    for (int index = 0; index < 10; ++index) EXPECT_EQ(ten[index]->GetDatePub(), Day(25 - index));
+    for (int index = 0; index < 10; ++index)
+        EXPECT_EQ(ten[index]->GetDatePub(), Day(25 - index));
     EXPECT_EQ(store->GetFeedNotifications(feed, -1).size(), 25u);
     EXPECT_EQ(store->GetFeedNotifications(feed, 25).size(), 25u);
     EXPECT_EQ(store->GetFeedNotifications(feed, 1000).size(), 25u);

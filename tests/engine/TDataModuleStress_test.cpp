@@ -84,7 +84,8 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
             ++failures;
         }
     });
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads)
+        thread.join();
     polling = false;
     reader.join();
 
@@ -108,8 +109,7 @@ TEST(TDataModuleStress, ConcurrentPollsAndReadersLoseNoWriteAndNeverFailOnLocks)
         }
         EXPECT_EQ(stored, Document(polls - 1)) << "feed " << feedId;
         EXPECT_EQ(handedOut, expectedHandedOut) << "feed " << feedId;
-        EXPECT_FALSE(
-            main->GetFeedDownloadDate(QStringLiteral("https://example.org/%1").arg(thread)).IsEmpty());
+        EXPECT_FALSE(main->GetFeedDownloadDate(QStringLiteral("https://example.org/%1").arg(thread)).IsEmpty());
     }
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableData"), pollThreads * itemsPerDocument);
     EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2 + pollThreads);

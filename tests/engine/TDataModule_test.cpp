@@ -35,7 +35,8 @@ QStringList Names(const TemporaryStore& temporary, const char* sql) {
     auto connection = temporary.Inspect();
     auto query = connection->Prepare(sql);
     QStringList names;
-    while (query->Step()) names << query->ColumnText(0);
+    while (query->Step())
+        names << query->ColumnText(0);
     return names;
 }
 
@@ -44,7 +45,8 @@ QStringList Columns(const TemporaryStore& temporary, const QString& table) {
     auto query = connection->Prepare("SELECT name FROM pragma_table_info(?1) ORDER BY cid");
     query->Bind(1, table);
     QStringList columns;
-    while (query->Step()) columns << query->ColumnText(0);
+    while (query->Step())
+        columns << query->ColumnText(0);
     return columns;
 }
 
@@ -133,16 +135,15 @@ TEST(TDataModuleInit, SchemaHasTheTablesColumnsAndIndexesInOrder) {
 
     EXPECT_EQ(Columns(temporary, QStringLiteral("TableURL")),
               QStringList({"ID", "Type", "Name", "URL", "DateDownload", "URL_Domaine"}));
-    EXPECT_EQ(Columns(temporary, QStringLiteral("TableData")),
-              QStringList({"ID", "Title", "URL", "Description", "URLImage", "MD5", "URLID", "ToDelete", "New",
-                           "DatePub"}));
-    EXPECT_EQ(Columns(temporary, QStringLiteral("TabIeInfo")), QStringList({"Champs", "Donnees"}));
     EXPECT_EQ(
-        Names(temporary,
-              "SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
-              "ORDER BY name"),
-        QStringList({"TabIeInfo_ParChamps", "TableData_ParDelete", "TableData_ParFlux",
-                     "TableData_ParFluxDate", "TableData_ParMD5", "TableURL_ParType", "TableURL_ParURL"}));
+        Columns(temporary, QStringLiteral("TableData")),
+        QStringList({"ID", "Title", "URL", "Description", "URLImage", "MD5", "URLID", "ToDelete", "New", "DatePub"}));
+    EXPECT_EQ(Columns(temporary, QStringLiteral("TabIeInfo")), QStringList({"Champs", "Donnees"}));
+    EXPECT_EQ(Names(temporary,
+                    "SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
+                    "ORDER BY name"),
+              QStringList({"TabIeInfo_ParChamps", "TableData_ParDelete", "TableData_ParFlux", "TableData_ParFluxDate",
+                           "TableData_ParMD5", "TableURL_ParType", "TableURL_ParURL"}));
     auto connection = temporary.Inspect();
     auto mode = connection->Prepare("PRAGMA journal_mode");
     ASSERT_TRUE(mode->Step());
@@ -263,8 +264,7 @@ TEST(TDataModuleInit, ReadOnlyFileFailsNamingTheFileAndIsLeftUnchanged) {
     TemporaryStore temporary;
     temporary.Open();
     QFile file(temporary.File());
-    ASSERT_TRUE(
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     // Root writes to files without write permission; the immutable attribute stops it too.
     ImmutableFile immutable(temporary.File());
     if (QFileInfo(temporary.File()).isWritable() && !immutable.IsSet())
@@ -330,15 +330,15 @@ TEST(TDataModuleInit, StoresStartingAtOnceOnANewFileCreateEverythingOnce) {
                 }
             });
         }
-        for (auto& thread : threads) thread.join();
+        for (auto& thread : threads)
+            thread.join();
 
         QString failureTexts;
-        for (const QString& failure : failures) failureTexts += failure;
+        for (const QString& failure : failures)
+            failureTexts += failure;
         EXPECT_EQ(failureTexts.toStdString(), "") << "round " << round;
         EXPECT_EQ(temporary.Count("SELECT count(*) FROM TableURL"), 2);
-        EXPECT_EQ(
-            temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"),
-            3);
+        EXPECT_EQ(temporary.Count("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name LIKE 'Ta%'"), 3);
         if (HasFailure())
             break;
     }

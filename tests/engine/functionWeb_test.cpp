@@ -1,8 +1,8 @@
+#include "functionWeb.h"
 #include "Exception.h"
 #include "FailureMessage.h"
 #include "LoopbackServer.h"
 #include "TWebBrowser.h"
-#include "functionWeb.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,8 @@ std::string LongBody() {
 class FunctionWebTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.Server().Get("/feed", [](const Request&, Response& response) {
-            response.set_content(LongBody(), "application/xml");
-        });
+        server.Server().Get(
+            "/feed", [](const Request&, Response& response) { response.set_content(LongBody(), "application/xml"); });
         server.Server().Get("/empty", [](const Request&, Response& response) { response.set_content("", "text/xml"); });
         server.Server().Get("/missing", [](const Request&, Response& response) {
             response.status = 404;
@@ -56,7 +55,8 @@ TEST_F(FunctionWebTest, GetInternetFileKeepsTheBodyOfAnErrorPage) {
 
 TEST_F(FunctionWebTest, GetInternetFileRaisesWhenNoAnswerArrives) {
     const QString closed = QStringLiteral("127.0.0.1:%1").arg(LoopbackServer::ClosedPort());
-    EXPECT_TRUE(FailureMessage([&] { GetInternetFile(closed, "/feed", stream); }).startsWith("HttpOpenRequest failed. "));
+    EXPECT_TRUE(
+        FailureMessage([&] { GetInternetFile(closed, "/feed", stream); }).startsWith("HttpOpenRequest failed. "));
     EXPECT_TRUE(stream.isEmpty());
     // No host at all.
     EXPECT_TRUE(FailureMessage([&] { GetInternetFile("", "", stream); }).startsWith("HttpOpenRequest failed. "));
@@ -71,7 +71,8 @@ TEST_F(FunctionWebTest, AnHttpsAddressIsNeverFetchedInTheClear) {
 
 TEST(FunctionWeb, AnHttpsAddressIsFetchedOverVerifiedTls) {
     LoopbackServer server(LoopbackServer::Transport::SelfSignedTls);
-    server.Server().Get("/feed", [](const Request&, Response& response) { response.set_content("<rss/>", "text/xml"); });
+    server.Server().Get("/feed",
+                        [](const Request&, Response& response) { response.set_content("<rss/>", "text/xml"); });
     server.Start();
     QByteArray stream;
     EXPECT_THROW(GetInternetFile(QStringLiteral("127.0.0.1:%1").arg(server.Port()), "/feed", stream, "https"),

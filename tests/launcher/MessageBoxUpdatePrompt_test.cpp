@@ -28,7 +28,8 @@ TEST(MessageBoxUpdatePrompt, AsksToCloseTheNotifierWithRetryAndCancel) {
     MessageBoxUpdatePrompt prompt;
     const auto check = [](QMessageBox& box) {
         EXPECT_EQ(box.windowTitle(), QStringLiteral("Mise à jour"));
-        EXPECT_EQ(box.text(), QStringLiteral("Pour installer la mise à jour vous devez fermer l'application Notification !"));
+        EXPECT_EQ(box.text(),
+                  QStringLiteral("Pour installer la mise à jour vous devez fermer l'application Notification !"));
         EXPECT_EQ(box.icon(), QMessageBox::Warning);
         EXPECT_EQ(box.standardButtons(), QMessageBox::Retry | QMessageBox::Cancel);
     };

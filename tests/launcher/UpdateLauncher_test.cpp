@@ -85,8 +85,9 @@ protected:
 
     void ExpectStartedSilentlyIntoOwnFolder() const {
         ASSERT_TRUE(installer->WaitUntilRun());
-        EXPECT_EQ(installer->Arguments(),
-                  QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + QCoreApplication::applicationDirPath()}));
+        EXPECT_EQ(
+            installer->Arguments(),
+            QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=") + QCoreApplication::applicationDirPath()}));
         EXPECT_EQ(installer->WorkingFolder(), QDir::currentPath());
     }
 

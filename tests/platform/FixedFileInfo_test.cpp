@@ -56,7 +56,8 @@ struct TinyElf {
         Append(bytes, header);
         bytes.append(Names, sizeof Names);
         Append(bytes, MakeFixedFileInfo(2, 5, 0, 118));
-        for (const Elf64_Shdr& section : sections) Append(bytes, section);
+        for (const Elf64_Shdr& section : sections)
+            Append(bytes, section);
         return bytes;
     }
 };
@@ -168,8 +169,7 @@ TEST_F(FixedFileInfoTest, MalformedFilesGiveNoVersion) {
     const std::vector<Case> cases = {
         {"name table whose end wraps around (192 bytes)", HeaderAndNameTable(Top - 15, 32)},
         {"name table far past the end", HeaderAndNameTable(Top / 2, 32)},
-        {"name table one byte too long",
-         WithNameTable(TinyElf::NamesOffset, static_cast<std::uint64_t>(elf.size()))},
+        {"name table one byte too long", WithNameTable(TinyElf::NamesOffset, static_cast<std::uint64_t>(elf.size()))},
         {"name table at a wrapping place", WithNameTable(Top, 2)},
         {"section table whose end wraps around", WithTable(Top - 63, 3)},
         {"section table past the end of the file", WithTable(TinyElf::TableOffset, 400)},
@@ -187,7 +187,8 @@ TEST_F(FixedFileInfoTest, MalformedFilesGiveNoVersion) {
         {"signature without room for the block", SignatureCutShort()},
         {"empty file", QByteArray()},
     };
-    for (const Case& c : cases) EXPECT_FALSE(ReadFile(c.bytes)) << c.name;
+    for (const Case& c : cases)
+        EXPECT_FALSE(ReadFile(c.bytes)) << c.name;
     EXPECT_FALSE(ReadFixedFileInfo(folder.filePath(QStringLiteral("missing"))));
     EXPECT_FALSE(ReadFixedFileInfo(folder.path()));
 }
@@ -202,8 +203,7 @@ TEST(FixedFileInfo, RandomlyDamagedProgramsAreReadSafely) {
     Elf64_Ehdr header;
     std::memcpy(&header, program.constData(), sizeof header);
     const auto tableStart = static_cast<qsizetype>(header.e_shoff);
-    const auto tableSize =
-        static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
+    const auto tableSize = static_cast<qsizetype>(header.e_shnum) * static_cast<qsizetype>(sizeof(Elf64_Shdr));
     ASSERT_LE(tableStart + tableSize, program.size());
     ASSERT_EQ(tableStart % 8, 0);
 

@@ -1,9 +1,9 @@
+#include "HttpClient.h"
+#include "Compression.h"
 #include "Exception.h"
 #include "FailureMessage.h"
-#include "HttpClient.h"
-#include "LoopbackServer.h"
-#include "Compression.h"
 #include "HostileAnswers.h"
+#include "LoopbackServer.h"
 #include "MultipartFormData.h"
 
 #include <gtest/gtest.h>
@@ -22,19 +22,15 @@ protected:
             response.set_header("Last-Modified", "Tue, 05 Mar 2024 10:20:30 GMT");
             response.set_content(std::string(5000, 'x') + "end", "application/rss+xml");
         });
-        server.Server().Get("/plain", [](const Request&, Response& response) {
-            response.set_content("plain", "text/plain");
-        });
+        server.Server().Get("/plain",
+                            [](const Request&, Response& response) { response.set_content("plain", "text/plain"); });
         server.Server().Get("/missing", [](const Request&, Response& response) {
             response.status = 404;
             response.set_content("<html>not here</html>", "text/html");
         });
-        server.Server().Get("/moved", [](const Request&, Response& response) {
-            response.set_redirect("/plain");
-        });
-        server.Server().Get("/elsewhere", [](const Request&, Response& response) {
-            response.set_redirect("file:///etc/passwd");
-        });
+        server.Server().Get("/moved", [](const Request&, Response& response) { response.set_redirect("/plain"); });
+        server.Server().Get("/elsewhere",
+                            [](const Request&, Response& response) { response.set_redirect("file:///etc/passwd"); });
         server.Start();
     }
 
@@ -105,8 +101,8 @@ TEST(HttpClient, PostsMultipartForms) {
     LoopbackServer server;
     std::string received;
     server.Server().Post("/form", [&](const Request& request, Response& response) {
-        received = request.get_file_value("version").content + "|" + request.get_file_value("upload").filename +
-                   "|" + request.get_file_value("upload").content;
+        received = request.get_file_value("version").content + "|" + request.get_file_value("upload").filename + "|" +
+                   request.get_file_value("upload").content;
         response.set_content("ok", "text/plain");
     });
     server.Start();
@@ -138,9 +134,8 @@ TEST(HttpClient, AServerThatStopsSendingIsAbandoned) {
 
 TEST(HttpClient, TlsCertificatesAreVerified) {
     LoopbackServer server(LoopbackServer::Transport::SelfSignedTls);
-    server.Server().Get("/secure", [](const Request&, Response& response) {
-        response.set_content("secret", "text/plain");
-    });
+    server.Server().Get("/secure",
+                        [](const Request&, Response& response) { response.set_content("secret", "text/plain"); });
     server.Start();
     HttpClient client;
     const QString message = FailureMessage([&] { client.Get(server.Url("/secure")); });
@@ -159,7 +154,8 @@ protected:
             response.set_content(std::string(std::stoul(request.matches[1].str()), 'x'), "application/octet-stream");
         });
         server.Server().Get("/endless", [](const Request&, Response& response) {
-            AnswerAtLength(response, std::string(std::size_t{64} * 1024, 'e'), 64LL * 1024 * 1024, "application/octet-stream");
+            AnswerAtLength(response, std::string(std::size_t{64} * 1024, 'e'), 64LL * 1024 * 1024,
+                           "application/octet-stream");
         });
         server.Server().Get(R"(/(gzip|deflate)/(\d+))", [](const Request& request, Response& response) {
             const QByteArray decoded(std::stoi(request.matches[2].str()), 'z');
@@ -194,15 +190,16 @@ TEST_F(BoundedTransferTest, BodiesAreCappedOnTheirDecodedSize) {
         qint64 decodedSize;  // -1: the transfer fails
     };
     const Case cases[] = {
-        {"/sized/" + atLimit, limit},     {"/sized/" + overLimit, -1}, {"/endless", -1},
-        {"/gzip/" + atLimit, limit},      {"/gzip/" + overLimit, -1},
-        {"/deflate/" + atLimit, limit},   {"/deflate/" + overLimit, -1},
+        {"/sized/" + atLimit, limit},  {"/sized/" + overLimit, -1}, {"/endless", -1},
+        {"/gzip/" + atLimit, limit},   {"/gzip/" + overLimit, -1},  {"/deflate/" + atLimit, limit},
+        {"/deflate/" + overLimit, -1},
     };
     for (const Case& test : cases) {
         const QString url = server.Url(test.path);
         if (test.decodedSize < 0) {
             const QString message = FailureMessage([&] { client.Get(url); });
-            EXPECT_TRUE(message.contains(url) && message.contains("limit")) << test.path << ": " << message.toStdString();
+            EXPECT_TRUE(message.contains(url) && message.contains("limit"))
+                << test.path << ": " << message.toStdString();
         } else {
             EXPECT_EQ(client.Get(url).size(), test.decodedSize) << test.path;
         }
@@ -220,7 +217,8 @@ TEST(HttpClient, ATransferBegunOnHttpsIsRedirectedToHttpsOnly) {
     plain.Server().Get("/doc", [](const Request&, Response& response) { response.set_content("clear", "text/plain"); });
     plain.Start();
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/doc", [](const Request&, Response& response) { response.set_content("secret", "text/plain"); });
+    secure.Server().Get("/doc",
+                        [](const Request&, Response& response) { response.set_content("secret", "text/plain"); });
     secure.Server().Get("/to-secure", [](const Request&, Response& response) { response.set_redirect("/doc"); });
     const std::string plainUrl = plain.Url("/doc").toStdString();
     secure.Server().Get("/to-plain", [&](const Request&, Response& response) { response.set_redirect(plainUrl); });

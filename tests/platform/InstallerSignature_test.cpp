@@ -89,9 +89,8 @@ TEST_F(InstallerSignatureTest, AcceptsWhatTheSigningScriptWrites) {
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         GTEST_SKIP() << "openssl is not installed";
     const QString key = folder.filePath(QStringLiteral("key.pem"));
-    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {QStringLiteral("genpkey"), QStringLiteral("-algorithm"), QStringLiteral("ed25519"),
-                                 QStringLiteral("-out"), key}),
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"), {QStringLiteral("genpkey"), QStringLiteral("-algorithm"),
+                                                            QStringLiteral("ed25519"), QStringLiteral("-out"), key}),
               0);
     QProcess script;
     script.start(QStringLiteral(CORVANELLE_SOURCE_DIR "/scripts/sign-installer"), {key, installer});

@@ -32,11 +32,9 @@ protected:
 // fresh folder that only this user can write to, and the replacement never runs.
 TEST_F(InstallerStartTest, RunsTheBytesThatWereCheckedEvenWhenTheFileChangesAfterTheCheck) {
     SwapOnStart swap(installer.Path());
-    ASSERT_TRUE(
-        StartVerifiedInstaller(installer.Path(), QStringLiteral("/opt/corvanelle"), signer.PublicKey()));
+    ASSERT_TRUE(StartVerifiedInstaller(installer.Path(), QStringLiteral("/opt/corvanelle"), signer.PublicKey()));
     ASSERT_TRUE(installer.WaitUntilRun());
-    EXPECT_EQ(installer.Arguments(),
-              QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=/opt/corvanelle")}));
+    EXPECT_EQ(installer.Arguments(), QStringList({QStringLiteral("/SILENT"), QStringLiteral("/DIR=/opt/corvanelle")}));
     EXPECT_FALSE(swap.SwappedContentRan());
 
     ASSERT_EQ(swap.Started.size(), 1);
@@ -48,8 +46,7 @@ TEST_F(InstallerStartTest, RunsTheBytesThatWereCheckedEvenWhenTheFileChangesAfte
     EXPECT_TRUE(S_ISDIR(copyFolder.st_mode));
     EXPECT_EQ(copyFolder.st_mode & 07777, 0700u);
     EXPECT_EQ(copyFolder.st_uid, geteuid());
-    EXPECT_EQ(QFileInfo(QFileInfo(started).absolutePath()).absolutePath(),
-              QFileInfo(folder.path()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(QFileInfo(started).absolutePath()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 }
 
 TEST_F(InstallerStartTest, StartsNothingThatFailsTheCheck) {

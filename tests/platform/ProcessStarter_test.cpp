@@ -21,7 +21,8 @@ TEST(ProcessStarter, ArgumentsReachTheProgramUnchanged) {
     ASSERT_FALSE(touch.isEmpty());
     ASSERT_TRUE(StartDetachedProcess(touch, {target}));
     QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(target) && !deadline.hasExpired()) QThread::msleep(10);
+    while (!QFileInfo::exists(target) && !deadline.hasExpired())
+        QThread::msleep(10);
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(QFileInfo::exists(folder.path() + "/a"));
 }

@@ -11,7 +11,8 @@ namespace {
 TEST(ScopedReplacement, PutsBackWhatItReplacedAlsoWhenNested) {
     QStringList seen;
     {
-        const ScopedReplacement outer(SetMessageSink, [&](const QString& text) { seen << QStringLiteral("outer ") + text; });
+        const ScopedReplacement outer(SetMessageSink,
+                                      [&](const QString& text) { seen << QStringLiteral("outer ") + text; });
         {
             const ScopedReplacement inner(SetMessageSink,
                                           [&](const QString& text) { seen << QStringLiteral("inner ") + text; });

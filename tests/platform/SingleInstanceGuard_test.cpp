@@ -55,8 +55,10 @@ const QString Name = QStringLiteral("Notifications de Corvanelle");
 
 TEST(SingleInstanceGuard, LockFileLivesInTheRuntimeFolder) {
     RuntimeFolder runtime(true);
-    EXPECT_EQ(SingleInstanceGuard::LockFilePath(Name), runtime.Path() + QStringLiteral("/Notifications de Corvanelle.lock"));
-    EXPECT_EQ(SingleInstanceGuard::LockFilePath(QStringLiteral("../a/b")), runtime.Path() + QStringLiteral("/_a_b.lock"));
+    EXPECT_EQ(SingleInstanceGuard::LockFilePath(Name),
+              runtime.Path() + QStringLiteral("/Notifications de Corvanelle.lock"));
+    EXPECT_EQ(SingleInstanceGuard::LockFilePath(QStringLiteral("../a/b")),
+              runtime.Path() + QStringLiteral("/_a_b.lock"));
 }
 
 TEST(SingleInstanceGuard, LockFileFallsBackToAPerUserFileInTheTemporaryFolder) {
@@ -145,15 +147,13 @@ TEST(SingleInstanceGuard, SomethingPlantedInPlaceOfTheLockFileGivesWayToThePriva
         bool heldByAnotherProcess;
     };
     const std::vector<Case> cases = {
-        {"world-writable file held by another process",
-         [](const QString& path) { PlantFile(path, 0666, getuid()); }, true},
-        {"another user's file held by another process",
-         [](const QString& path) { PlantFile(path, 0644, OtherUser); }, true},
+        {"world-writable file held by another process", [](const QString& path) { PlantFile(path, 0666, getuid()); },
+         true},
+        {"another user's file held by another process", [](const QString& path) { PlantFile(path, 0644, OtherUser); },
+         true},
         {"another user's private file", [](const QString& path) { PlantFile(path, 0600, OtherUser); }, false},
-        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); },
-         false},
-        {"FIFO", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0); },
-         false},
+        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); }, false},
+        {"FIFO", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0); }, false},
         {"folder", [](const QString& path) { QDir().mkpath(path); }, false},
     };
     for (const Case& c : cases) {

@@ -1,6 +1,6 @@
+#include "TThread.h"
 #include "EventLoopWait.h"
 #include "Exception.h"
-#include "TThread.h"
 
 #include <QCoreApplication>
 

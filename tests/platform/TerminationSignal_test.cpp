@@ -1,5 +1,5 @@
-#include "Exception.h"
 #include "TerminationSignal.h"
+#include "Exception.h"
 
 #include <QCoreApplication>
 #include <QTimer>

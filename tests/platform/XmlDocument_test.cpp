@@ -1,5 +1,5 @@
-#include "Exception.h"
 #include "XmlDocument.h"
+#include "Exception.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -61,9 +61,10 @@ TEST_F(XmlDocumentTest, ReadsTheEncodingThatTheDeclarationNames) {
 }
 
 TEST_F(XmlDocumentTest, GivesChildrenInOrderWithTheirKindsAndWrittenNames) {
-    const XmlDocument document = XmlDocument::LoadFromFile(WriteFile(
-        "kinds.xml", "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><item>texte<!-- note --><![CDATA[<b>]]>"
-                     "<media:thumbnail url=\"a.png\"/><undeclared:tag/><?pi x?></item></rss>"));
+    const XmlDocument document = XmlDocument::LoadFromFile(
+        WriteFile("kinds.xml",
+                  "<rss xmlns:media=\"http://search.yahoo.com/mrss/\"><item>texte<!-- note --><![CDATA[<b>]]>"
+                  "<media:thumbnail url=\"a.png\"/><undeclared:tag/><?pi x?></item></rss>"));
     const XmlNode root = document.Root();
     EXPECT_EQ(root.Name(), "rss");
     EXPECT_EQ(root.Kind(), XmlNodeKind::Element);
@@ -92,8 +93,7 @@ TEST_F(XmlDocumentTest, GivesChildrenInOrderWithTheirKindsAndWrittenNames) {
 
 TEST_F(XmlDocumentTest, TextJoinsTextAndCDataOfTheWholeSubtree) {
     const XmlDocument document = XmlDocument::LoadFromFile(WriteFile(
-        "text.xml",
-        "<r><a>\n  <![CDATA[<p>Bonjour</p>]]>\n</a><b>un <i>deux</i> &amp; trois</b><c/><d></d></r>"));
+        "text.xml", "<r><a>\n  <![CDATA[<p>Bonjour</p>]]>\n</a><b>un <i>deux</i> &amp; trois</b><c/><d></d></r>"));
     const std::vector<XmlNode> children = ChildrenOf(document.Root());
     ASSERT_EQ(children.size(), 4u);
     EXPECT_EQ(children[0].Text(), "\n  <p>Bonjour</p>\n");
@@ -167,8 +167,8 @@ namespace {
 
 // A document whose entities expand far beyond its own size.
 QByteArray EntityBlowUp(int entityLength, int referencesPerElement, int elements) {
-    QByteArray document = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY a \"" +
-                          QByteArray(entityLength, 'x') + "\">]>\n<rss><channel>";
+    QByteArray document = "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY a \"" + QByteArray(entityLength, 'x') +
+                          "\">]>\n<rss><channel>";
     const QByteArray references = QByteArray("&a;").repeated(referencesPerElement);
     for (int element = 0; element < elements; ++element)
         document += "<item><title>t</title><description>" + references + "</description></item>";
@@ -192,8 +192,7 @@ TEST_F(XmlDocumentTest, DocumentsThatExpandPastTheLimitsFailToLoad) {
         const QString path = WriteFile("blowup.xml", c.bytes);
         try {
             const XmlDocument document = XmlDocument::LoadFromFile(path);
-            ADD_FAILURE() << c.name << " was loaded, root text of " << document.Root().Text().size()
-                          << " characters";
+            ADD_FAILURE() << c.name << " was loaded, root text of " << document.Root().Text().size() << " characters";
         } catch (const Exception& error) {
             EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
         }
@@ -224,8 +223,7 @@ TEST_F(XmlDocumentTest, ReadsNoExternalEntity) {
         "<!DOCTYPE r SYSTEM \"" + secretAddress + "\" [<!ENTITY ext \"-\">]>",
     };
     for (const QByteArray& declaration : declarations) {
-        const QByteArray bytes =
-            "<?xml version=\"1.0\"?>\n" + declaration + "\n<r><t>avant &ext; apres</t></r>";
+        const QByteArray bytes = "<?xml version=\"1.0\"?>\n" + declaration + "\n<r><t>avant &ext; apres</t></r>";
         try {
             const XmlDocument loaded = XmlDocument::LoadFromFile(WriteFile("external.xml", bytes));
             const QString text = loaded.Root().Text();
@@ -280,8 +278,7 @@ TEST_F(XmlDocumentTest, ParserErrorsGoIntoTheMessageAndNotToTheTerminal) {
     const std::vector<Case> cases = {
         {"byte outside windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r>a\x81\x8D b</r>",
          "conversion"},
-        {"bad Shift_JIS sequence", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\xFF</r>",
-         "conversion"},
+        {"bad Shift_JIS sequence", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><r>\x81\xFF</r>", "conversion"},
         {"undefined entity", "<r>a&nbsp;b</r>", "nbsp"},
         {"unclosed element", "<rss><channel>", "channel"},
     };

@@ -17,8 +17,7 @@ void AnswerTrickling(LoopbackServer& server, httplib::Response& response, std::s
         });
 }
 
-void AnswerAtLength(httplib::Response& response, std::string chunk, long long most,
-                    const std::string& contentType) {
+void AnswerAtLength(httplib::Response& response, std::string chunk, long long most, const std::string& contentType) {
     auto piece = std::make_shared<std::string>(std::move(chunk));
     response.set_chunked_content_provider(contentType, [piece, most](size_t offset, httplib::DataSink& sink) {
         if (static_cast<long long>(offset) >= most) {

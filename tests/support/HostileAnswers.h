@@ -11,5 +11,4 @@
 void AnswerTrickling(LoopbackServer& server, httplib::Response& response, std::string body);
 
 // Sends chunk again and again, up to most bytes in all (far beyond any limit under test).
-void AnswerAtLength(httplib::Response& response, std::string chunk, long long most,
-                    const std::string& contentType);
+void AnswerAtLength(httplib::Response& response, std::string chunk, long long most, const std::string& contentType);

@@ -52,8 +52,8 @@ void WriteSelfSignedCertificate(const QString& certificatePath, const QString& k
     X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
     X509_set_pubkey(cert, key.get());
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
     AddExtension(cert, NID_subject_key_identifier, "hash");
@@ -61,9 +61,8 @@ void WriteSelfSignedCertificate(const QString& certificatePath, const QString& k
     if (X509_sign(cert, key.get(), EVP_sha256()) == 0)
         throw std::runtime_error("cannot sign the certificate");
     WritePem(certificatePath, [&](FILE* file) { return PEM_write_X509(file, cert); });
-    WritePem(keyPath, [&](FILE* file) {
-        return PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-    });
+    WritePem(keyPath,
+             [&](FILE* file) { return PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr); });
 }
 
 LoopbackServer::LoopbackServer(Transport transport) : tls(transport == Transport::SelfSignedTls) {

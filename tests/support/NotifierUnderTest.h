@@ -58,9 +58,7 @@ public:
         }
         store.CloseDatabase();
     }
-    QString DataFolder() const {
-        return xdg.Path() + QStringLiteral("/data/NotificationsCorvanelle/");
-    }
+    QString DataFolder() const { return xdg.Path() + QStringLiteral("/data/NotificationsCorvanelle/"); }
     QString AutostartEntry() const {
         return xdg.Path() + QStringLiteral("/config/autostart/Notifications de Corvanelle.desktop");
     }

@@ -44,9 +44,7 @@ protected:
         form->PictureLoading->SetFetcher([](const QString&) { return QByteArray(); });
     }
 
-    void TearDown() override {
-        form.reset();
-    }
+    void TearDown() override { form.reset(); }
 
     // A file whose fixed file-information block gives version a.b.c.d.
     static void WriteVersionedFile(const QString& path, quint16 a, quint16 b, quint16 c, quint16 d) {
@@ -86,9 +84,7 @@ protected:
     // The installer path as every part of the notifier builds it (with its doubled separator).
     QString InstallerPath() const { return xdg.Path() + "/data/NotificationsCorvanelle//update.exe"; }
 
-    std::unique_ptr<TInfoNotification> UpdateNotice() const {
-        return UpdateCheck::MakeNotice(InstallerPath());
-    }
+    std::unique_ptr<TInfoNotification> UpdateNotice() const { return UpdateCheck::MakeNotice(InstallerPath()); }
 
     void WriteInstaller(quint16 a, quint16 b, quint16 c, quint16 d) const {
         QDir().mkpath(xdg.Path() + "/data/NotificationsCorvanelle");
@@ -98,7 +94,8 @@ protected:
 
     QList<int> HeldIDs() const {
         QList<int> ids;
-        for (const auto& record : form->GetNotifications()) ids << record->GetID();
+        for (const auto& record : form->GetNotifications())
+            ids << record->GetID();
         return ids;
     }
 

@@ -28,9 +28,7 @@ public:
 
     // A connection of its own on the file, to look at the rows or change them behind the
     // store objects' backs.
-    std::unique_ptr<SqliteConnection> Inspect() const {
-        return std::make_unique<SqliteConnection>(File(), false);
-    }
+    std::unique_ptr<SqliteConnection> Inspect() const { return std::make_unique<SqliteConnection>(File(), false); }
 
     // The single integer that `sql` yields on the file (a count, say).
     int Count(const char* sql) const {

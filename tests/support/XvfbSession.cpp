@@ -75,8 +75,7 @@ void XvfbSession::StartServer() {
             throw Failure(QStringLiteral("xauth could not write %1").arg(authorityFile));
     };
     QFile authority(authorityFile);
-    if (!authority.open(QIODevice::WriteOnly) ||
-        !authority.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
+    if (!authority.open(QIODevice::WriteOnly) || !authority.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
         throw Failure(QStringLiteral("cannot create %1").arg(authorityFile));
     authority.close();
     addCookie(QStringLiteral(":0"));
@@ -84,9 +83,9 @@ void XvfbSession::StartServer() {
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
     server->setStandardErrorFile(folder.filePath(QStringLiteral("xvfb.log")));
-    server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                         QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                         QStringLiteral("-noreset"), QStringLiteral("-auth"), authorityFile});
+    server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                         QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-auth"), authorityFile});
     if (!server->waitForStarted(10000))
         throw Failure(QStringLiteral("Xvfb did not start: %1").arg(server->errorString()));
     QElapsedTimer clock;
@@ -105,8 +104,8 @@ void XvfbSession::StartServer() {
 
 void XvfbSession::PrepareUserFolders() {
     environment = QProcessEnvironment::systemEnvironment();
-    for (const char* variable : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE",
-                                 "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP"})
+    for (const char* variable : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SESSION_MANAGER",
+                                 "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP"})
         environment.remove(QLatin1String(variable));
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("XAUTHORITY"), authorityFile);
@@ -114,8 +113,11 @@ void XvfbSession::PrepareUserFolders() {
     const struct {
         const char* variable;
         const char* name;
-    } folders[] = {{"HOME", "home"}, {"XDG_RUNTIME_DIR", "runtime"}, {"XDG_DATA_HOME", "data"},
-                   {"XDG_CONFIG_HOME", "config"}, {"XDG_CACHE_HOME", "cache"}};
+    } folders[] = {{"HOME", "home"},
+                   {"XDG_RUNTIME_DIR", "runtime"},
+                   {"XDG_DATA_HOME", "data"},
+                   {"XDG_CONFIG_HOME", "config"},
+                   {"XDG_CACHE_HOME", "cache"}};
     for (const auto& entry : folders) {
         const QString path = folder.filePath(QLatin1String(entry.name));
         QDir().mkpath(path);
@@ -163,7 +165,8 @@ QStringList XvfbSession::Search(const QStringList& arguments) const {
 QString XvfbSession::TrayIconWindow(const QString& windowClass) const {
     for (const QString& panel : Search({QStringLiteral("--classname"), QStringLiteral("^panel$")})) {
         const QString tree = Run(QStringLiteral("xwininfo"), {QStringLiteral("-tree"), QStringLiteral("-id"), panel});
-        const QRegularExpression line(QStringLiteral(R"((0x[0-9a-f]+) .*\("%1" )").arg(QRegularExpression::escape(windowClass)));
+        const QRegularExpression line(
+            QStringLiteral(R"((0x[0-9a-f]+) .*\("%1" )").arg(QRegularExpression::escape(windowClass)));
         const QRegularExpressionMatch match = line.match(tree);
         if (match.hasMatch())
             return QString::number(match.captured(1).toULongLong(nullptr, 16));
@@ -172,7 +175,8 @@ QString XvfbSession::TrayIconWindow(const QString& windowClass) const {
 }
 
 QList<int> XvfbSession::Geometry(const QString& window) const {
-    const QString text = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    const QString text =
+        Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
     QList<int> values;
     for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
         const QRegularExpression line(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(key)),

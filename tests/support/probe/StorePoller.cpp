@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
                 lines += std::to_string(record->GetID()) + '\n';
         }
         // One write, so that a kill never leaves half a line.
-        if (!lines.empty() &&
-            write(STDOUT_FILENO, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
+        if (!lines.empty() && write(STDOUT_FILENO, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
             return 1;
     }
 }

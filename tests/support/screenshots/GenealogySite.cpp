@@ -35,7 +35,8 @@ QByteArray RegisterPicture() {
         QPainterPath stroke;
         const double y = 60 + line * 27;
         stroke.moveTo(80, y);
-        for (int x = 80; x < 560; x += 12) stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
+        for (int x = 80; x < 560; x += 12)
+            stroke.lineTo(x, y + ((x / 12 + line) % 3 - 1) * 3.0);
         painter.drawPath(stroke);
     }
     painter.setPen(QPen(QColor(120, 30, 30), 3));
@@ -63,8 +64,7 @@ QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>&
                     .arg(item.title.toHtmlEscaped(), link.toHtmlEscaped(), QString::number(number),
                          HttpDate(published.addSecs(qint64{-7200} * number)), item.description);
         if (!item.picture.isEmpty())
-            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>")
-                        .arg(site, item.picture);
+            text += QStringLiteral("<enclosure url=\"%1%2\" type=\"image/png\" length=\"1\"/>").arg(site, item.picture);
         text += QStringLiteral("</item>");
     }
     return (text + QStringLiteral("</channel></rss>\n")).toUtf8();
@@ -73,9 +73,8 @@ QByteArray Rss(const QString& title, const QString& link, const QList<FeedItem>&
 QList<FeedItem> CircleItems() {
     return {
         {GenealogySite::PictureTitle,
-         QStringLiteral(
-             "Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
-             "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
+         QStringLiteral("Les baptêmes, mariages et sépultures de la paroisse Sainte-Madeleine ont été numérisés "
+                        "et indexés par nos bénévoles : plus de 12 000 actes sont désormais consultables."),
          QStringLiteral("/images/registre-vezelay.png")},
         {QStringLiteral("Permanence d'entraide samedi 9 janvier à Avallon"),
          QStringLiteral("Nos bénévoles vous accueillent de 14 h à 17 h à la salle des fêtes pour vous aider "
@@ -107,8 +106,7 @@ void Serve(httplib::Server& server, const std::string& path, const std::string& 
            const std::function<QByteArray()>& body) {
     server.Get(path, [type, body](const httplib::Request&, httplib::Response& response) {
         // Always newer than the last poll, so every poll reads the document.
-        response.set_header("Last-Modified",
-                            HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
+        response.set_header("Last-Modified", HttpDate(QDateTime::currentDateTimeUtc().addDays(1)).toStdString());
         response.set_content(body().toStdString(), type);
     });
 }
@@ -119,18 +117,17 @@ void Serve(httplib::Server& server, const std::string& path, const std::string& 
 // made when asked for.
 GenealogySite::GenealogySite() {
     Serve(server.Server(), "/feeds/morvan.xml", "application/rss+xml", [this] {
-        return Rss(GenealogySite::CircleName,
-                   QStringLiteral("https://www.cercle-genealogique-morvan.example/"), CircleItems(),
-                   server.Url(""));
+        return Rss(GenealogySite::CircleName, QStringLiteral("https://www.cercle-genealogique-morvan.example/"),
+                   CircleItems(), server.Url(""));
     });
     Serve(server.Server(), "/feeds/nievre.xml", "application/rss+xml", [this] {
-        return Rss(
-            GenealogySite::ArchivesName,
-            QStringLiteral("https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
-                           "nouveautes-de-la-semaine/"),
-            ArchivesItems(), server.Url(""));
+        return Rss(GenealogySite::ArchivesName,
+                   QStringLiteral("https://archives.nievre.example/recherche/registres-paroissiaux-et-etat-civil/"
+                                  "nouveautes-de-la-semaine/"),
+                   ArchivesItems(), server.Url(""));
     });
     const QByteArray picture = RegisterPicture();
-    Serve(server.Server(), "/images/registre-vezelay.png", "image/png", [picture]() -> const QByteArray& { return picture; });
+    Serve(server.Server(), "/images/registre-vezelay.png", "image/png",
+          [picture]() -> const QByteArray& { return picture; });
     server.Start();
 }

@@ -19,11 +19,11 @@
 #include <stdexcept>
 
 #include "GenealogySite.h"
+#include "InstallerSigner.h"
 #include "NotifierProcess.h"
 #include "ScreenGrabber.h"
 #include "TDataModule.h"
 #include "TFormNotif.h"
-#include "InstallerSigner.h"
 #include "UpdateCheck.h"
 #include "XvfbSession.h"
 
@@ -108,14 +108,11 @@ private:
     QString Wait(const std::function<QString()>& find, const char* what, int timeoutMs = 15000) {
         QString found;
         if (!XvfbSession::WaitFor([&] { return !(found = find()).isEmpty(); }, timeoutMs))
-            throw Failure(
-                QStringLiteral("%1 did not appear\n%2").arg(QLatin1String(what), notifier->Errors()));
+            throw Failure(QStringLiteral("%1 did not appear\n%2").arg(QLatin1String(what), notifier->Errors()));
         return found;
     }
 
-    QString Xdotool(const QStringList& arguments) {
-        return session.Run(QStringLiteral("xdotool"), arguments);
-    }
+    QString Xdotool(const QStringList& arguments) { return session.Run(QStringLiteral("xdotool"), arguments); }
 
     // The first visible window that the search finds with the given size (any size when empty).
     QString VisibleWindow(const QStringList& search, const QSize& size) {
@@ -137,9 +134,7 @@ private:
                  QString::number(corner.y())});
     }
 
-    QString WindowName(const QString& window) {
-        return Xdotool({QStringLiteral("getwindowname"), window}).trimmed();
-    }
+    QString WindowName(const QString& window) { return Xdotool({QStringLiteral("getwindowname"), window}).trimmed(); }
 
     // Clicks at a point of the window, then moves the pointer away so that no button is drawn hovered.
     void Click(const QString& window, const QPoint& point) {
@@ -237,8 +232,7 @@ private:
         window.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--update-notice"), installer});
         const QString notice = Wait(
             [this] {
-                return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Mise .+ jour$")},
-                                     QSize(300, 480));
+                return VisibleWindow({QStringLiteral("--name"), QStringLiteral("^Mise .+ jour$")}, QSize(300, 480));
             },
             "the update notice");
         Save(grabber.GrabSteady(Rect(session.Geometry(notice))), "popup-update.png");
@@ -254,19 +248,16 @@ private:
 
     void Quit() {
         OpenTrayMenu();
-        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"),
-                 QStringLiteral("Return")});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
         if (notifier->WaitForExit() != 0)
-            throw Failure(
-                QStringLiteral("the notifier did not quit from its menu\n%1").arg(notifier->Errors()));
+            throw Failure(QStringLiteral("the notifier did not quit from its menu\n%1").arg(notifier->Errors()));
     }
 
     void Save(const QImage& image, const char* name) {
         const QString path = folder + u'/' + QLatin1String(name);
         if (image.isNull() || !image.save(path, "PNG"))
             throw Failure(QStringLiteral("cannot save %1").arg(path));
-        std::printf("%s (%dx%d)\n", qPrintable(QDir::current().relativeFilePath(path)), image.width(),
-                    image.height());
+        std::printf("%s (%dx%d)\n", qPrintable(QDir::current().relativeFilePath(path)), image.width(), image.height());
     }
 
     QString folder;
