@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -118,6 +119,11 @@ std::string GetSecondsSince2000() {
     return std::to_string(seconds);
 }
 
+// The number starts at a random value and steps by one at each call, so that the store objects
+// and temporary files of polls that start within the same second never share a name (random
+// draws alone collide now and then, and a shared name fails the later store or mixes two
+// polls' files).
 std::string UniqueNameSuffix() {
-    return GetSecondsSince2000() + std::to_string(QRandomGenerator::global()->bounded(100000));
+    static std::atomic<std::uint32_t> next{QRandomGenerator::global()->bounded(std::uint32_t{100000})};
+    return GetSecondsSince2000() + std::to_string(next.fetch_add(1) % 100000);
 }

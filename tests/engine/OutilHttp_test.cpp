@@ -16,7 +16,10 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -264,6 +267,25 @@ TEST(UniqueNameSuffix, IsDigitsThatBeginWithTheSecondsSince2000) {
     EXPECT_GT(suffix.size(), seconds.size());
     EXPECT_LE(suffix.size(), seconds.size() + 5);
     EXPECT_EQ(suffix.find_first_not_of("0123456789"), std::string::npos) << suffix;
+}
+
+// Polls that start together each open a store and a temporary file named by the suffix.
+TEST(UniqueNameSuffix, SuffixesMadeAtOnceByManyThreadsAllDiffer) {
+    constexpr int threads = 8;
+    constexpr int perThread = 2000;
+    std::vector<std::vector<std::string>> made(threads);
+    std::vector<std::thread> workers;
+    for (auto& suffixes : made)
+        workers.emplace_back([&suffixes] {
+            for (int index = 0; index < perThread; ++index)
+                suffixes.push_back(UniqueNameSuffix());
+        });
+    for (auto& worker : workers)
+        worker.join();
+    std::set<std::string> distinct;
+    for (const auto& suffixes : made)
+        distinct.insert(suffixes.begin(), suffixes.end());
+    EXPECT_EQ(distinct.size(), std::size_t{threads * perThread});
 }
 
 }  // namespace
