@@ -285,7 +285,7 @@ TEST(UniqueNameSuffix, SuffixesMadeAtOnceByManyThreadsAllDiffer) {
     std::set<std::string> distinct;
     for (const auto& suffixes : made)
         distinct.insert(suffixes.begin(), suffixes.end());
-    EXPECT_EQ(distinct.size(), std::size_t{threads * perThread});
+    EXPECT_EQ(distinct.size(), std::size_t{threads} * perThread);
 }
 
 }  // namespace
