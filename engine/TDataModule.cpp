@@ -5,6 +5,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "MessageBox.h"
 #include "OutilHttp.h"
@@ -86,29 +87,27 @@ void TDataModuleBDD::CheckDatabase() {
     if (separator > 0 && !QDir().mkpath(folder))
         throw Exception(QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
     Connect();
-    // Tells whether a table is missing and, with `create`, creates each missing one.
-    const auto createMissingTables = [this](bool create) {
+    // The tables that the file lacks, each as the function that creates it.
+    const auto missingTables = [this] {
         using Creator = void (TDataModuleBDD::*)();
         const std::pair<const char*, Creator> tables[] = {{"TabIeInfo", &TDataModuleBDD::CreateTableInfo},
                                                           {"TableURL", &TDataModuleBDD::CreateTableURL},
                                                           {"TableData", &TDataModuleBDD::CreateTableData}};
-        bool missing = false;
+        std::vector<Creator> missing;
         for (const auto& [table, creator] : tables) {
-            if (TableExists(QString::fromLatin1(table)))
-                continue;
-            missing = true;
-            if (create)
-                (this->*creator)();
+            if (!TableExists(QString::fromLatin1(table)))
+                missing.push_back(creator);
         }
         return missing;
     };
     // A complete store is only read, so that opening it waits for no other user's writes.
-    if (!createMissingTables(false))
+    if (missingTables().empty())
         return;
     // One transaction, so that store objects starting at once on a new file create each
     // missing table once.
     FeedWriteTransaction transaction(*this);
-    createMissingTables(true);
+    for (const auto creator : missingTables())
+        (this->*creator)();
     transaction.Commit();
 }
 
