@@ -1,8 +1,9 @@
 #include "TNotificationItemDelegate.h"
 
+#include "TextElision.h"
+
 #include <QApplication>
 #include <QPainter>
-#include <QTextLayout>
 
 namespace {
 
@@ -24,50 +25,22 @@ QFont TahomaFont(int pixelSize, bool bold, bool italic) {
 // line, that line ends with "…". Line breaks in the text start new lines.
 std::vector<ItemTextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                       const QRect& reserved) {
-    if (text.isEmpty())
-        return {};
     const QFontMetrics metrics(font);
-    auto widthAt = [&](int top) {
+    std::vector<QRect> rects;
+    for (int top = area.top(); int(rects.size()) < maxLines && top + metrics.height() - 1 <= area.bottom();
+         top += metrics.lineSpacing()) {
         const bool besideReserved =
             reserved.isValid() && top <= reserved.bottom() && top + metrics.height() > reserved.top();
-        return besideReserved ? reserved.left() - area.left() : area.width();
-    };
-    // No glyph is narrower than a pixel: what lies beyond cannot be seen, however long the text.
-    const qsizetype visible = qsizetype(maxLines) * (area.width() + 1);
-    QString shown = text.left(visible);
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(shown, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-
+        const int width = qMax(0, besideReserved ? reserved.left() - area.left() : area.width());
+        rects.emplace_back(area.left(), top, width, metrics.height());
+    }
+    std::vector<int> widths;
+    for (const QRect& rect : rects)
+        widths.push_back(rect.width());
+    const QStringList texts = ElideToLines(text, font, widths);
     std::vector<ItemTextLine> lines;
-    std::vector<int> starts;
-    layout.beginLayout();
-    for (int top = area.top(); int(lines.size()) < maxLines && top + metrics.height() - 1 <= area.bottom();
-         top += metrics.lineSpacing()) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        const int width = qMax(0, widthAt(top));
-        line.setLineWidth(width);
-        starts.push_back(line.textStart());
-        lines.push_back(
-            {shown.mid(line.textStart(), line.textLength()), QRect(area.left(), top, width, metrics.height())});
-    }
-    const bool more = layout.createLine().isValid() || shown.size() < text.size();
-    layout.endLayout();
-    for (ItemTextLine& line : lines) {
-        line.text.remove(QChar::LineSeparator);
-        while (line.text.endsWith(QLatin1Char(' ')))
-            line.text.chop(1);
-    }
-    if (more && !lines.empty()) {
-        QString rest = shown.mid(starts.back()).replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed();
-        if (shown.size() < text.size())
-            rest += QChar(0x2026);
-        lines.back().text = metrics.elidedText(rest, Qt::ElideRight, lines.back().rect.width());
-    }
+    for (qsizetype index = 0; index < texts.size(); ++index)
+        lines.push_back({texts[index], rects[std::size_t(index)]});
     return lines;
 }
 

@@ -3,14 +3,18 @@
 #include <QFontMetrics>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QChar Ellipsis(0x2026);
 
 // No character that takes room on a line is narrower than a pixel, so a box never shows more
 // characters than its lines have pixels.
-QString VisibleStart(const QString& text, int width, int maxLines, bool& cut) {
-    const qsizetype bound = qsizetype(width) * maxLines + 1;
+QString VisibleStart(const QString& text, const std::vector<int>& lineWidths, bool& cut) {
+    qsizetype bound = 1;
+    for (const int width : lineWidths)
+        bound += std::max(width, 0);
     QString start = text.left(bound);
     if (start.size() < text.size() && start.back().isHighSurrogate())
         start.chop(1);
@@ -52,11 +56,11 @@ QString LastLine(const QString& text, qsizetype lineStart, qsizetype lineLength,
 
 }  // namespace
 
-QStringList ElideToLines(const QString& text, const QFont& font, int width, int maxLines) {
-    if (text.isEmpty() || width <= 0 || maxLines <= 0)
+QStringList ElideToLines(const QString& text, const QFont& font, const std::vector<int>& lineWidths) {
+    if (text.isEmpty() || lineWidths.empty())
         return {};
     bool cut = false;
-    const QString start = VisibleStart(text, width, maxLines, cut);
+    const QString start = VisibleStart(text, lineWidths, cut);
     QTextLayout layout(start, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -68,17 +72,23 @@ QStringList ElideToLines(const QString& text, const QFont& font, int width, int 
     qsizetype lastLength = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines) {
+        if (std::size_t(lines.size()) == lineWidths.size()) {
             cut = true;
             break;
         }
+        line.setLineWidth(lineWidths[lines.size()]);
         lastStart = line.textStart();
         lastLength = line.textLength();
         lines << WithoutTrailingSpace(start.mid(lastStart, lastLength));
     }
     layout.endLayout();
     if (cut && !lines.isEmpty())
-        lines.last() = LastLine(start, lastStart, lastLength, font, width);
+        lines.last() = LastLine(start, lastStart, lastLength, font, lineWidths[lines.size() - 1]);
     return lines;
+}
+
+QStringList ElideToLines(const QString& text, const QFont& font, int width, int maxLines) {
+    if (width <= 0 || maxLines <= 0)
+        return {};
+    return ElideToLines(text, font, std::vector<int>(std::size_t(maxLines), width));
 }
