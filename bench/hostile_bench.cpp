@@ -6,6 +6,7 @@
 //   hostile_bench [case name ...]      (default: every case)
 // HOSTILE_BENCH_LOGS=1 prints what each driver wrote.
 #include "BenchSupport.h"
+#include "HostileAnswers.h"
 #include "TDataModule.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <functional>
 #include <thread>
@@ -220,10 +222,7 @@ std::vector<Case> Cases() {
                      "a body that never ends (64 KB chunks as fast as taken)",
                      {[](LoopbackServer& plain, LoopbackServer&) {
                           plain.Server().Get("/hostile", [](const httplib::Request&, httplib::Response& response) {
-                              response.set_chunked_content_provider(rssType, [](size_t, httplib::DataSink& sink) {
-                                  static const std::string chunk(1 << 16, ' ');
-                                  return sink.write(chunk.data(), chunk.size());
-                              });
+                              AnswerAtLength(response, std::string(1 << 16, ' '), LLONG_MAX, rssType);
                           });
                       },
                       false, false, false, false, 30}});
@@ -237,20 +236,17 @@ std::vector<Case> Cases() {
                           });
                       },
                       false, false, false, false, 60}});
-    cases.push_back(
-        {"trickle-2-bytes/s",
-         "2 bytes a second, driver's transfer limit shortened to " + std::to_string(shortTransferLimit) +
-             " s, a good feed after it",
-         {[](LoopbackServer& plain, LoopbackServer&) {
-              plain.Server().Get("/hostile", [&plain](const httplib::Request&, httplib::Response& response) {
-                  response.set_chunked_content_provider(rssType, [&plain](size_t, httplib::DataSink& sink) {
-                      if (plain.WaitUntilStopping(std::chrono::milliseconds(1000)))
-                          return false;
-                      return sink.write("  ", 2);
-                  });
-              });
-          },
-          false, true, false, true, 30}});
+    cases.push_back({"trickle-2-bytes/s",
+                     "2 bytes a second, driver's transfer limit shortened to " + std::to_string(shortTransferLimit) +
+                         " s, a good feed after it",
+                     {[](LoopbackServer& plain, LoopbackServer&) {
+                          plain.Server().Get("/hostile",
+                                             [&plain](const httplib::Request&, httplib::Response& response) {
+                                                 // A megabyte at 2 bytes a second: far longer than any transfer limit.
+                                                 AnswerTrickling(plain, response, std::string(1 << 20, ' '));
+                                             });
+                      },
+                      false, true, false, true, 30}});
     cases.push_back({"https-to-http",
                      "an HTTPS feed redirecting to the same document over plain HTTP",
                      {[](LoopbackServer& plain, LoopbackServer& secure) {
