@@ -35,10 +35,12 @@ std::vector<ItemTextLine> LayOutLines(const QString& text, const QFont& font, co
         rects.emplace_back(area.left(), top, width, metrics.height());
     }
     std::vector<int> widths;
+    widths.reserve(rects.size());
     for (const QRect& rect : rects)
         widths.push_back(rect.width());
     const QStringList texts = ElideToLines(text, font, widths);
     std::vector<ItemTextLine> lines;
+    lines.reserve(std::size_t(texts.size()));
     for (qsizetype index = 0; index < texts.size(); ++index)
         lines.push_back({texts[index], rects[std::size_t(index)]});
     return lines;
