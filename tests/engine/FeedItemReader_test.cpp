@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -165,6 +167,57 @@ TEST(FeedItemReader, TakesTheLastDateThatReads) {
         } else {
             EXPECT_GE(record->GetDatePub(), before) << c.name;
             EXPECT_LE(record->GetDatePub(), after) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// The process's locale set to name for a scope (as the application sets the user's at start).
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : saved(std::setlocale(LC_ALL, nullptr)) {
+        available = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+    bool Available() const { return available; }
+
+private:
+    std::string saved;
+    bool available = false;
+};
+
+}  // namespace
+
+// The white space of a date notation is the POSIX locale's, whatever the process's: a thin or
+// an ideographic space is no blank, so such a date is read as no date under every locale.
+TEST(FeedItemReader, ReadsTheSameDatesUnderEveryLocale) {
+    struct DateCase {
+        const char* name;
+        QString date;
+        std::optional<TDateTime> expected;  // none: the time at which the mapping started
+    };
+    const std::vector<DateCase> cases = {
+        {"blanks", "Thu 01/02/2024 - 10:00", At(2024, 2, 1, 10, 0, 0)},
+        {"thin space", QStringLiteral("Thu 01/02/2024 -\u200910:00"), std::nullopt},
+        {"ideographic space", QStringLiteral("Thu 01/02/2024\u3000-\u300010:00"), std::nullopt},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.Available()) << locale;
+        for (const DateCase& c : cases) {
+            const TDateTime before = Now();
+            const auto record = ReadItem(complete + "<pubDate>" + c.date + "</pubDate>");
+            const TDateTime after = Now();
+            ASSERT_TRUE(record) << c.name;
+            if (c.expected) {
+                EXPECT_EQ(record->GetDatePub(), *c.expected) << c.name << " under " << locale;
+            } else {
+                EXPECT_GE(record->GetDatePub(), before) << c.name << " under " << locale;
+                EXPECT_LE(record->GetDatePub(), after) << c.name << " under " << locale;
+            }
         }
     }
 }
