@@ -728,18 +728,30 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
     }
 }
 
+// The server answers the items' document at "/feed".
+void ServeFeed(LoopbackServer& server, const std::vector<Item>& items) {
+    server.Server().Get("/feed", [document = Rss(items)](const Request&, Response& response) {
+        response.set_content(document, "application/rss+xml");
+    });
+}
+
+// One poll of the user's feeds of the store, trusting the secure server's authority.
+std::unique_ptr<TAnalyseRSS> PollTrusting(const TemporaryStore& temporary, const LoopbackServer& secure) {
+    auto analyser = Analyser(temporary.Folder());
+    analyser->HttpClient->SetCaFile(secure.CertificateFile());
+    analyser->FeedType = FeedType::User;
+    analyser->AnalyseFeeds();
+    return analyser;
+}
+
 // An https feed is fetched on every poll, without a HEAD, over TLS verified with the test's
 // authority; a redirect towards plain HTTP is not followed.
 TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheClear) {
     LoopbackServer plain;
-    plain.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"p1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(plain, {{"p1", 1}});
     plain.Start();
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"t1", 1}, {"t2", 2}}), "application/rss+xml");
-    });
+    ServeFeed(secure, {{"t1", 1}, {"t2", 2}});
     const std::string plainFeed = plain.Url("/feed").toStdString();
     secure.Server().Get("/to-plain", [&](const Request&, Response& response) { response.set_redirect(plainFeed); });
     secure.Start();
@@ -749,10 +761,7 @@ TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheC
         store->AddFeed(FeedType::User, "Flux sûr", secure.Url("/feed"));
         store->AddFeed(FeedType::User, "Flux détourné", secure.Url("/to-plain"));
     }
-    const auto analyser = Analyser(temporary.Folder());
-    analyser->HttpClient->SetCaFile(secure.CertificateFile());
-    analyser->FeedType = FeedType::User;
-    analyser->AnalyseFeeds();
+    const auto analyser = PollTrusting(temporary, secure);
     ASSERT_EQ(analyser->GetNotificationCount(), 2);
     ASSERT_NE(analyser->GetNotification(0), nullptr);
     EXPECT_EQ(analyser->GetNotification(0)->GetTitle(), "Titre t2");
@@ -766,14 +775,10 @@ TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheC
 // at all, never from a plain HTTP server on its port.
 TEST(AnalyseFeedsTls, AnHttpsAddressPastedWithSpacesIsFetchedOverTlsOrNotAtAll) {
     LoopbackServer plain;
-    plain.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"p1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(plain, {{"p1", 1}});
     plain.Start();
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"t1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(secure, {{"t1", 1}});
     secure.Start();
     TemporaryStore temporary;
     {
@@ -783,10 +788,7 @@ TEST(AnalyseFeedsTls, AnHttpsAddressPastedWithSpacesIsFetchedOverTlsOrNotAtAll) 
         store->AddFeed(FeedType::User, "Collé entre des blancs",
                        QStringLiteral("\t HTTPS://127.0.0.1:%1/feed \n").arg(secure.Port()));
     }
-    const auto analyser = Analyser(temporary.Folder());
-    analyser->HttpClient->SetCaFile(secure.CertificateFile());
-    analyser->FeedType = FeedType::User;
-    analyser->AnalyseFeeds();
+    PollTrusting(temporary, secure);
     EXPECT_TRUE(plain.Requests().empty());
     EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /feed"});
     EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData"), 1);
@@ -795,9 +797,7 @@ TEST(AnalyseFeedsTls, AnHttpsAddressPastedWithSpacesIsFetchedOverTlsOrNotAtAll) 
 
 TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTheClear) {
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"t1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(secure, {{"t1", 1}});
     secure.Start();
     TemporaryStore temporary;
     const QString url = secure.Url("/feed");
