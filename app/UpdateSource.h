@@ -18,7 +18,7 @@ struct UpdateSource {
     // The raw Ed25519 key that installers must be signed with.
     QByteArray PublicKey = BuiltInInstallerPublicKey();
 
-    // The build setting CORVANELLE_UPDATE_SERVER.
+    // The build setting CORVANELLE_UPDATE_SERVER, until SetBuiltInServerAddress replaces it.
     static QString BuiltInServerAddress();
 
     // The folder of the update files on the server, and the addresses of the three files.
@@ -27,3 +27,7 @@ struct UpdateSource {
     QString InstallerAddress() const;
     QString SignatureAddress() const;
 };
+
+// Replaces the built-in update server address for the whole process and returns the previous
+// one: the notifier program that tests run checks for updates on the loopback.
+QString SetBuiltInServerAddress(QString address);

@@ -138,12 +138,12 @@ bool EqualsIgnoringAsciiCase(std::string_view name, const char* word, bool& deci
     return word[i] == '\0';
 }
 
+}  // namespace
+
 bool IsCharacterData(const XmlNode& node) {
     const XmlNodeKind kind = node.Kind();
     return kind == XmlNodeKind::Text || kind == XmlNodeKind::CData || kind == XmlNodeKind::Comment;
 }
-
-}  // namespace
 
 // A prefixed name holds ":", which the word does not.
 bool NodeIs(const XmlNode& node, const char* word) {

@@ -10,6 +10,10 @@
 // element names (without regard to namespaces or letter case), texts and a few attributes
 // are looked at, never the document's format or version.
 
+// True for text, CDATA and comment nodes: their names match no name test. Every other child
+// (element or processing instruction) is tested by its name.
+bool IsCharacterData(const XmlNode& node);
+
 // True when the node is an "item" or "entry" element, in any letter case and without prefix.
 bool IsFeedItem(const XmlNode& node);
 

@@ -7,7 +7,8 @@
 namespace {
 
 // The link of the channel below node: the text of the channel's first child whose name
-// holds "LINK", even when empty (an Atom self link placed before the link gives an empty
+// holds "LINK" (a processing instruction's target is its name, as for an item's children),
+// even when empty (an Atom self link placed before the link gives an empty
 // domain). Channels are looked for in every child that is not one; of several, the last
 // found counts.
 std::optional<QString> ChannelLink(const XmlNode& node) {
@@ -19,7 +20,7 @@ std::optional<QString> ChannelLink(const XmlNode& node) {
             continue;
         }
         for (XmlNode candidate : child.Children()) {
-            if (candidate.Kind() == XmlNodeKind::Element && candidate.Name().toUpper().contains(u"LINK"))
+            if (!IsCharacterData(candidate) && candidate.Name().toUpper().contains(u"LINK"))
                 return candidate.Text();
         }
         return link;

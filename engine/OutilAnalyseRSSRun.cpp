@@ -25,12 +25,6 @@ std::tuple<QDate, QTime> Fields(TDateTime value) {
     return {local.date(), local.time()};
 }
 
-// The scheme of an address ("http", "https"), empty without "://".
-QString SchemeOf(const QString& url) {
-    const qsizetype end = url.indexOf(QStringLiteral("://"));
-    return end < 0 ? QString() : url.left(end).toLower();
-}
-
 // The file lives for one poll and is read back at once: no need to make it durable.
 void WriteTempFile(const QString& fileName, const QByteArray& content) {
     QFile file(fileName);
@@ -125,7 +119,7 @@ void TAnalyseRSS::AnalyseFeeds() {
 // An https address always counts as changed; an http one when its Last-Modified is later
 // than the stored download date. Any failure counts as a change.
 bool TAnalyseRSS::FeedHasChanged(const QString& url) {
-    if (url.toUpper().contains(QStringLiteral("HTTPS://")))
+    if (TransferSchemeOf(url) == TransferScheme::Https)
         return true;
     try {
         HttpClient->Head(url);
@@ -146,10 +140,11 @@ bool TAnalyseRSS::FeedHasChanged(const QString& url) {
 // 2xx included: an error page is no document of the feed, however well-formed.
 bool TAnalyseRSS::DownloadFeed() {
     try {
-        const std::string address = FeedURL.toStdString();
+        const QString sent = AddressAsSent(FeedURL);
+        const std::string address = sent.toStdString();
         const RawHttpResponse response =
             GetInternetResponse(*HttpClient, QString::fromStdString(GetUrlHost(address)),
-                                QString::fromStdString(GetUrlPath(address)), SchemeOf(FeedURL));
+                                QString::fromStdString(GetUrlPath(address)), TransferSchemeOf(sent));
         if (!IsSuccess(response.StatusCode)) {
             qCWarning(PollLog).noquote() << "Feed" << FeedURL << "download failed: status" << response.StatusCode;
             return false;

@@ -4,8 +4,11 @@
 
 #include <boost/cregex.hpp>
 
+#include <clocale>
 #include <ctime>
 #include <string>
+
+#include <locale.h>
 
 namespace {
 
@@ -36,11 +39,31 @@ constexpr std::size_t fallbackNotation = 1;
 
 constexpr int patternFlags = boost::REG_EXTENDED | boost::REG_NOSUB;
 
+// The patterns are compiled and searched in the POSIX locale on the calling thread, whatever
+// the process's (the application takes the user's at start): the classes of the patterns, such
+// as the white space of "\s", then hold the same characters under every LANG, and a feed's
+// dates do not depend on it.
+class PosixLocaleScope {
+public:
+    PosixLocaleScope() : previous(uselocale(PosixLocale())) {}
+    ~PosixLocaleScope() { uselocale(previous); }
+    PosixLocaleScope(const PosixLocaleScope&) = delete;
+    PosixLocaleScope& operator=(const PosixLocaleScope&) = delete;
+
+private:
+    static locale_t PosixLocale() {
+        static const locale_t posix = newlocale(LC_ALL_MASK, "POSIX", locale_t{});
+        return posix;
+    }
+    locale_t previous;
+};
+
 // One compiled pattern, freed with its owner. Searching does not change it, so one object
 // serves several threads at once.
 class CompiledPattern {
 public:
     explicit CompiledPattern(const wchar_t* pattern) {
+        const PosixLocaleScope posix;
         compiled = boost::regcompW(&expression, pattern, patternFlags) == 0;
     }
     ~CompiledPattern() {
@@ -51,6 +74,7 @@ public:
     CompiledPattern& operator=(const CompiledPattern&) = delete;
 
     bool IsFoundIn(const std::wstring& text) const {
+        const PosixLocaleScope posix;
         return compiled && boost::regexecW(&expression, text.c_str(), 0, nullptr, 0) == 0;
     }
 

@@ -6,22 +6,20 @@
 
 namespace {
 
-// Only https is worth its own transport; every other scheme ("feed", say) names a web address.
-QString TransferScheme(const QString& scheme) {
-    return scheme.compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0 ? QStringLiteral("https")
-                                                                             : QStringLiteral("http");
-}
-
-RawHttpResponse Exchange(HttpClient& client, const QByteArray& method, const QString& scheme, const QString& host,
+// Without a host the address would read the path's first folder as one ("file:///tmp/f"
+// gives "http:///tmp/f"): it fails before the resolver is asked.
+RawHttpResponse Exchange(HttpClient& client, const QByteArray& method, TransferScheme scheme, const QString& host,
                          const QString& path, const QString& failureText) {
+    if (host.isEmpty())
+        throw Exception(failureText + QStringLiteral("The address names no host"));
     try {
-        return client.Transfer(method, TransferScheme(scheme) + QStringLiteral("://") + host + path);
+        return client.Transfer(method, SchemeName(scheme) + QStringLiteral("://") + host + path);
     } catch (const Exception& failure) {
         throw Exception(failureText + failure.Message);
     }
 }
 
-RawHttpResponse ExchangeWithOwnClient(const QByteArray& method, const QString& scheme, const QString& host,
+RawHttpResponse ExchangeWithOwnClient(const QByteArray& method, TransferScheme scheme, const QString& host,
                                       const QString& path, const QString& failureText) {
     HttpClient client;
     client.SetHandleRedirects(true);
@@ -52,16 +50,16 @@ QByteArray BodyBytes(const QString& body) {
 }  // namespace
 
 RawHttpResponse GetInternetResponse(HttpClient& client, const QString& host, const QString& path,
-                                    const QString& scheme) {
+                                    TransferScheme scheme) {
     return Exchange(client, "GET", scheme, host, path, getFailure);
 }
 
-void GetInternetFile(const QString& host, const QString& path, QByteArray& stream, const QString& scheme) {
+void GetInternetFile(const QString& host, const QString& path, QByteArray& stream, TransferScheme scheme) {
     stream.clear();
     stream = ExchangeWithOwnClient("GET", scheme, host, path, getFailure).Body;
 }
 
-void GetInternetFileHead(const QString& host, const QString& path, QByteArray& stream, const QString& scheme) {
+void GetInternetFileHead(const QString& host, const QString& path, QByteArray& stream, TransferScheme scheme) {
     stream.clear();
     stream = ExchangeWithOwnClient("HEAD", scheme, host, path, QStringLiteral("HttpQueryInfo failed. ")).Headers;
 }

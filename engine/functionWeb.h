@@ -8,24 +8,24 @@
 class TWebBrowser;
 
 // The whole answer (status, headers, body) to a GET of path on host with client, whatever its
-// status. The address is scheme "://" host path: a port written in the host is used; the
-// https scheme is fetched over TLS with its certificate verified, any other scheme over plain
-// HTTP, so that nothing is ever read from a local file. Raises Exception
-// "HttpOpenRequest failed. " plus the client's text when no answer arrives or a limit of the
-// client is passed.
+// status. The address is the scheme's name "://" host path: a port written in the host is
+// used; https is fetched over TLS with its certificate verified, http in the clear, so that
+// nothing is ever read from a local file. Raises Exception "HttpOpenRequest failed. " plus the
+// client's text when no answer arrives, a limit of the client is passed or there is no host
+// (then without any request or name look-up).
 RawHttpResponse GetInternetResponse(HttpClient& client, const QString& host, const QString& path,
-                                    const QString& scheme);
+                                    TransferScheme scheme);
 
 // Empties stream, then appends the body of the answer to a GET of path on host, whatever its
 // status, with a client of its own that follows redirects (see GetInternetResponse).
 void GetInternetFile(const QString& host, const QString& path, QByteArray& stream,
-                     const QString& scheme = QStringLiteral("http"));
+                     TransferScheme scheme = TransferScheme::Http);
 
 // Empties stream, then writes the raw headers of the answer to a HEAD of path on host (status
 // line and header lines, each ended by CR LF). Raises Exception "HttpQueryInfo failed. " plus
 // the transfer layer's text when no answer arrives.
 void GetInternetFileHead(const QString& host, const QString& path, QByteArray& stream,
-                         const QString& scheme = QStringLiteral("http"));
+                         TransferScheme scheme = TransferScheme::Http);
 
 // Starts the browser's navigation to address, posting body (URL-encoded form data already)
 // as application/x-www-form-urlencoded; returns at once.

@@ -148,20 +148,39 @@ void HttpClient::RaiseOnErrorStatus(const QByteArray& method, const QString& url
                             .arg(last.StatusCode));
 }
 
+QString AddressAsSent(const QString& typed) {
+    return typed.trimmed();
+}
+
+// The scheme is what comes before the first ":" of the address as sent, as a URL reads it.
+TransferScheme TransferSchemeOf(const QString& address) {
+    const QString sent = AddressAsSent(address);
+    const qsizetype colon = sent.indexOf(u':');
+    const bool https = colon >= 0 && QStringView(sent).left(colon).compare(u"https", Qt::CaseInsensitive) == 0;
+    return https ? TransferScheme::Https : TransferScheme::Http;
+}
+
+QString SchemeName(TransferScheme scheme) {
+    return scheme == TransferScheme::Https ? QStringLiteral("https") : QStringLiteral("http");
+}
+
 namespace {
 
-// The address as a browser sends what was typed: surrounding spaces dropped, spaces and other
-// characters that need it percent-encoded, escapes already present kept.
+// The address as a browser sends what was typed: spaces and other characters that need it
+// percent-encoded, escapes already present kept.
 QByteArray EncodedAddress(const QString& url) {
-    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
-    return parsed.isValid() ? parsed.toEncoded() : url.toUtf8();
+    const QString sent = AddressAsSent(url);
+    const QUrl parsed(sent, QUrl::TolerantMode);
+    return parsed.isValid() ? parsed.toEncoded() : sent.toUtf8();
 }
 
 // Settings that every transfer gets: the schemes allowed, the limits, redirects. A transfer
-// begun over TLS is never led to plain HTTP by a redirect.
-void SetCommonOptions(CURL* curl, bool secure, bool redirects, const TransferLimits& limits, int readTimeout) {
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+// decided to be https speaks only TLS, and is never led to plain HTTP by a redirect.
+void SetCommonOptions(CURL* curl, TransferScheme scheme, bool redirects, const TransferLimits& limits,
+                      int readTimeout) {
+    const char* allowed = scheme == TransferScheme::Https ? "https" : "http,https";
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, allowed);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, allowed);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, redirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, maximumRedirects);
@@ -213,7 +232,7 @@ RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url
 
     RawHttpResponse response;
     BodySink sink{response.Body, limits.MaximumBodyBytes};
-    SetCommonOptions(curl, urlText.toLower().startsWith("https:"), handleRedirects, limits, readTimeout);
+    SetCommonOptions(curl, TransferSchemeOf(url), handleRedirects, limits, readTimeout);
     SetMethod(curl, method, body);
     curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());

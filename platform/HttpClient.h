@@ -32,9 +32,23 @@ struct RawHttpResponse {
     QByteArray Body;
 };
 
+// How a transfer travels, decided once from the address as the client sends it: over TLS when
+// the address's scheme is https in any letter case, over plain HTTP for any other scheme
+// ("feed" names a web address too). The change test, the download and the client all ask
+// TransferSchemeOf, so that an https address is fetched over TLS or not at all.
+enum class TransferScheme { Http, Https };
+
+// The address as the client sends it: what was typed or pasted, without the white space that
+// surrounds it.
+QString AddressAsSent(const QString& typed);
+TransferScheme TransferSchemeOf(const QString& address);
+// "http" or "https".
+QString SchemeName(TransferScheme scheme);
+
 // An HTTP and HTTPS client over libcurl. One object serves one thread; it keeps its
-// connection open between requests to the same server. TLS certificates are always verified.
-// Addresses are sent percent-encoded as a browser sends what was typed. Every transfer keeps
+// connection open between requests to the same server. TLS certificates are always verified,
+// and an address whose TransferSchemeOf is https is never transferred in the clear. Addresses
+// are sent percent-encoded as a browser sends what was typed. Every transfer keeps
 // within the client's limits (TransferLimits). Failures (transport errors, a limit passed and
 // answers with a status of 400 or more) raise Exception with a message that names the address
 // and the reason.

@@ -1,5 +1,6 @@
 #include "LoopbackServer.h"
 #include "NotifierProcess.h"
+#include "NotifierStore.h"
 #include "TDataModule.h"
 #include "XvfbSession.h"
 
@@ -45,15 +46,9 @@ TEST(NotifierEndToEnd, NewItemPopsUpAtTheBottomRightAndTheTrayMenuQuits) {
         response.set_content(FeedDocument, "application/rss+xml");
     });
     server.Start();
-    {
-        const QString dataFolder =
-            session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
-        QDir().mkpath(dataFolder);
-        TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
-        store.Init();
+    ASSERT_TRUE(MakeNotifierStore(NotifierDataFolder(*session), [&](TDataModuleBDD& store) {
         store.AddFeed(FeedType::User, QStringLiteral("Flux de test"), server.Url("/feed"));
-        store.CloseDatabase();
-    }
+    }));
 
     NotifierProcess notifier(*session);
     QString trayIcon;

@@ -3,6 +3,7 @@
 // once, and after a restart never pops up an item that it handed out before.
 #include "FeedSite.h"
 #include "NotifierProcess.h"
+#include "NotifierStore.h"
 #include "TDataModule.h"
 #include "XvfbSession.h"
 
@@ -118,15 +119,10 @@ TEST(NotifierPollingSession, PopsUpNewItemsPollsAnAddedFeedAtOnceAndNeverPopsAnI
     site.SetFeed("ajout", Rss2Document(site.Url("ajout"), SampleItems(QStringLiteral("Ajout"), 2, newest)));
 
     // The store holds the built-in feeds and one feed of the user's on the loopback site.
-    const QString dataFolder =
-        session.Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
-    ASSERT_TRUE(QDir().mkpath(dataFolder));
-    {
-        TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
-        store.Init();
+    const QString dataFolder = NotifierDataFolder(session);
+    ASSERT_TRUE(MakeNotifierStore(dataFolder, [&](TDataModuleBDD& store) {
         store.AddFeed(FeedType::User, QStringLiteral("Gazette"), site.Url("gazette"));
-        store.CloseDatabase();
-    }
+    }));
 
     {
         NotifierProcess notifier(session);

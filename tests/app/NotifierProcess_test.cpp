@@ -1,4 +1,5 @@
 #include "NotifierProcess.h"
+#include "NotifierStore.h"
 #include "TDataModule.h"
 #include "XvfbSession.h"
 
@@ -122,18 +123,13 @@ TEST_F(NotifierProcessTest, EndOfTheSessionEndsTheNotifierAtOnceWithOne) {
 }
 
 TEST_F(NotifierProcessTest, TrayMenuStillOpensWhileTheMainWindowAsksWhetherToDeleteAFeed) {
-    const QString dataFolder =
-        session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
-    QDir().mkpath(dataFolder);
-    {
-        TDataModuleBDD store(nullptr, dataFolder + QStringLiteral("BDD.adb"));
-        store.Init();
+    const QString dataFolder = NotifierDataFolder(*session);
+    ASSERT_TRUE(MakeNotifierStore(dataFolder, [](TDataModuleBDD& store) {
         // Enough feeds for the list to scroll: the marks sit beside its scroll bar.
         for (const char* name : {"cousins", "forum", "archives"})
             store.AddFeed(FeedType::User, QLatin1String(name),
                           QStringLiteral("http://127.0.0.1:9/%1.xml").arg(QLatin1String(name)));
-        store.CloseDatabase();
-    }
+    }));
     QString trayIcon;
     auto notifier = StartInTray(&trayIcon);
     ASSERT_FALSE(trayIcon.isEmpty());

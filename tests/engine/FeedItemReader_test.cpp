@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,26 @@ std::unique_ptr<TInfoNotification> ReadItem(const QString& children, const QStri
 }
 
 const QString complete = "<title>T</title><guid>G</guid><description>D</description>";
+
+struct DateCase {
+    const char* name;
+    QString dates;
+    std::optional<TDateTime> expected;  // none: the time at which the mapping started
+};
+
+// Reads a complete item with the case's date elements and checks the date it gets.
+void ExpectItemDate(const DateCase& c, const std::string& context = {}) {
+    const TDateTime before = Now();
+    const auto record = ReadItem(complete + c.dates);
+    const TDateTime after = Now();
+    ASSERT_TRUE(record) << c.name << context;
+    if (c.expected) {
+        EXPECT_EQ(record->GetDatePub(), *c.expected) << c.name << context;
+    } else {
+        EXPECT_GE(record->GetDatePub(), before) << c.name << context;
+        EXPECT_LE(record->GetDatePub(), after) << c.name << context;
+    }
+}
 
 struct ItemCase {
     const char* name;
@@ -135,11 +157,6 @@ TEST(FeedItemReader, RecognisesItemsAndEntriesByNameInAnyCase) {
 }
 
 TEST(FeedItemReader, TakesTheLastDateThatReads) {
-    struct DateCase {
-        const char* name;
-        QString dates;
-        std::optional<TDateTime> expected;  // none: the time at which the mapping started
-    };
     const std::vector<DateCase> cases = {
         {"pubDate", "<pubDate>Mon, 05 Jan 2026 10:20:30 +0100</pubDate>", At(2026, 1, 5, 10, 20, 30)},
         {"updated after published",
@@ -155,17 +172,43 @@ TEST(FeedItemReader, TakesTheLastDateThatReads) {
         {"dc:date is not read", "<dc:date>05/01/2026 10:20:30</dc:date>", std::nullopt},
         {"an impossible first date leaves the start time", "<pubDate>31/04/2026 10:00:00</pubDate>", std::nullopt},
     };
-    for (const DateCase& c : cases) {
-        const TDateTime before = Now();
-        const auto record = ReadItem(complete + c.dates);
-        const TDateTime after = Now();
-        ASSERT_TRUE(record) << c.name;
-        if (c.expected) {
-            EXPECT_EQ(record->GetDatePub(), *c.expected) << c.name;
-        } else {
-            EXPECT_GE(record->GetDatePub(), before) << c.name;
-            EXPECT_LE(record->GetDatePub(), after) << c.name;
-        }
+    for (const DateCase& c : cases)
+        ExpectItemDate(c);
+}
+
+namespace {
+
+// The process's locale set to name for a scope (as the application sets the user's at start).
+class ProcessLocale {
+public:
+    explicit ProcessLocale(const char* name) : saved(std::setlocale(LC_ALL, nullptr)) {
+        available = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ProcessLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    ProcessLocale(const ProcessLocale&) = delete;
+    ProcessLocale& operator=(const ProcessLocale&) = delete;
+    bool Available() const { return available; }
+
+private:
+    std::string saved;
+    bool available = false;
+};
+
+}  // namespace
+
+// The white space of a date notation is the POSIX locale's, whatever the process's: a thin or
+// an ideographic space is no blank, so such a date is read as no date under every locale.
+TEST(FeedItemReader, ReadsTheSameDatesUnderEveryLocale) {
+    const std::vector<DateCase> cases = {
+        {"blanks", "<pubDate>Thu 01/02/2024 - 10:00</pubDate>", At(2024, 2, 1, 10, 0, 0)},
+        {"thin space", QStringLiteral("<pubDate>Thu 01/02/2024 -\u200910:00</pubDate>"), std::nullopt},
+        {"ideographic space", QStringLiteral("<pubDate>Thu 01/02/2024\u3000-\u300010:00</pubDate>"), std::nullopt},
+    };
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        const ProcessLocale scope(locale);
+        ASSERT_TRUE(scope.Available()) << locale;
+        for (const DateCase& c : cases)
+            ExpectItemDate(c, std::string(" under ") + locale);
     }
 }
 

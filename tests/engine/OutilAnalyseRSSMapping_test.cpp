@@ -194,6 +194,7 @@ TEST_F(MappingTest, TakesTheDomainFromTheFirstChannelChildHoldingLink) {
          "</channel></b></root>",
          "2"},
         {"the root is never a channel", "<channel><link>L</link></channel>", "avant"},
+        {"processing instruction first", "<rss><channel><?link http://a/?><link>L</link></channel></rss>", "http://a/"},
     };
     for (const Case& c : cases) {
         analyser->Store->SetFeedDomain(analyser->FeedID, "avant");

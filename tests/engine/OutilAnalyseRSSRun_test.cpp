@@ -288,13 +288,20 @@ TEST_F(AnalyseFeedsTest, TheChangeTestComparesLastModifiedWithTheDownloadDate) {
     EXPECT_TRUE(analyser.FeedHasChanged(server.Url("/fresh")));
 }
 
+// Whether an address is https is decided by its scheme once the spaces around it are dropped,
+// as the download and the client decide it.
 TEST_F(AnalyseFeedsTest, HttpsAddressesAreAlwaysFetchedWithoutAHead) {
     TAnalyseRSS analyser(temporary.Folder());
     server.ClearRequests();
-    EXPECT_TRUE(analyser.FeedHasChanged("HTTPS://127.0.0.1:1/feed"));
-    EXPECT_TRUE(analyser.FeedHasChanged("hTTps://127.0.0.1:1/feed"));
-    EXPECT_TRUE(analyser.FeedHasChanged(server.Url("/feed?next=https://other.example/")));
+    for (const char* typed : {"HTTPS://127.0.0.1:1/feed", "hTTps://127.0.0.1:1/feed", " https://127.0.0.1:1/feed",
+                              "\t https://127.0.0.1:1/feed \n"})
+        EXPECT_TRUE(analyser.FeedHasChanged(typed)) << typed;
     EXPECT_TRUE(server.Requests().empty());
+    // An http address whose query names https is an http address: its date is asked for.
+    Publish("/feed", Page{});
+    const QString queried = server.Url("/feed?next=https://other.example/");
+    EXPECT_TRUE(analyser.FeedHasChanged(queried));
+    EXPECT_EQ(server.Requests(), std::vector<std::string>{"HEAD /feed?next=https://other.example/"});
 }
 
 TEST_F(AnalyseFeedsTest, AnUnchangedFeedKeepsItsItemsAndStillHandsOutANewOne) {
@@ -721,18 +728,30 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
     }
 }
 
+// The server answers the items' document at "/feed".
+void ServeFeed(LoopbackServer& server, const std::vector<Item>& items) {
+    server.Server().Get("/feed", [document = Rss(items)](const Request&, Response& response) {
+        response.set_content(document, "application/rss+xml");
+    });
+}
+
+// One poll of the user's feeds of the store, trusting the secure server's authority.
+std::unique_ptr<TAnalyseRSS> PollTrusting(const TemporaryStore& temporary, const LoopbackServer& secure) {
+    auto analyser = Analyser(temporary.Folder());
+    analyser->HttpClient->SetCaFile(secure.CertificateFile());
+    analyser->FeedType = FeedType::User;
+    analyser->AnalyseFeeds();
+    return analyser;
+}
+
 // An https feed is fetched on every poll, without a HEAD, over TLS verified with the test's
 // authority; a redirect towards plain HTTP is not followed.
 TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheClear) {
     LoopbackServer plain;
-    plain.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"p1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(plain, {{"p1", 1}});
     plain.Start();
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"t1", 1}, {"t2", 2}}), "application/rss+xml");
-    });
+    ServeFeed(secure, {{"t1", 1}, {"t2", 2}});
     const std::string plainFeed = plain.Url("/feed").toStdString();
     secure.Server().Get("/to-plain", [&](const Request&, Response& response) { response.set_redirect(plainFeed); });
     secure.Start();
@@ -742,10 +761,7 @@ TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheC
         store->AddFeed(FeedType::User, "Flux sûr", secure.Url("/feed"));
         store->AddFeed(FeedType::User, "Flux détourné", secure.Url("/to-plain"));
     }
-    const auto analyser = Analyser(temporary.Folder());
-    analyser->HttpClient->SetCaFile(secure.CertificateFile());
-    analyser->FeedType = FeedType::User;
-    analyser->AnalyseFeeds();
+    const auto analyser = PollTrusting(temporary, secure);
     ASSERT_EQ(analyser->GetNotificationCount(), 2);
     ASSERT_NE(analyser->GetNotification(0), nullptr);
     EXPECT_EQ(analyser->GetNotification(0)->GetTitle(), "Titre t2");
@@ -755,11 +771,33 @@ TEST(AnalyseFeedsTls, AnHttpsFeedIsPolledOverVerifiedTlsAndNeverRedirectedToTheC
     EXPECT_TRUE(plain.Requests().empty());
 }
 
+// An https address pasted with spaces around it is still https: it is fetched over TLS or not
+// at all, never from a plain HTTP server on its port.
+TEST(AnalyseFeedsTls, AnHttpsAddressPastedWithSpacesIsFetchedOverTlsOrNotAtAll) {
+    LoopbackServer plain;
+    ServeFeed(plain, {{"p1", 1}});
+    plain.Start();
+    LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
+    ServeFeed(secure, {{"t1", 1}});
+    secure.Start();
+    TemporaryStore temporary;
+    {
+        auto store = temporary.Open();
+        store->AddFeed(FeedType::User, "Collé devant un serveur en clair",
+                       QStringLiteral(" https://127.0.0.1:%1/feed").arg(plain.Port()));
+        store->AddFeed(FeedType::User, "Collé entre des blancs",
+                       QStringLiteral("\t HTTPS://127.0.0.1:%1/feed \n").arg(secure.Port()));
+    }
+    PollTrusting(temporary, secure);
+    EXPECT_TRUE(plain.Requests().empty());
+    EXPECT_EQ(secure.Requests(), std::vector<std::string>{"GET /feed"});
+    EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData"), 1);
+    EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData WHERE MD5 = 't1'"), 1);
+}
+
 TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTheClear) {
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
-    secure.Server().Get("/feed", [](const Request&, Response& response) {
-        response.set_content(Rss({{"t1", 1}}), "application/rss+xml");
-    });
+    ServeFeed(secure, {{"t1", 1}});
     secure.Start();
     TemporaryStore temporary;
     const QString url = secure.Url("/feed");

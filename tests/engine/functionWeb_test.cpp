@@ -63,7 +63,7 @@ TEST_F(FunctionWebTest, GetInternetFileRaisesWhenNoAnswerArrives) {
 }
 
 TEST_F(FunctionWebTest, AnHttpsAddressIsNeverFetchedInTheClear) {
-    const QString message = FailureMessage([&] { GetInternetFile(host, "/feed", stream, "https"); });
+    const QString message = FailureMessage([&] { GetInternetFile(host, "/feed", stream, TransferScheme::Https); });
     EXPECT_TRUE(message.startsWith("HttpOpenRequest failed. ")) << message.toStdString();
     EXPECT_TRUE(stream.isEmpty());
     EXPECT_TRUE(server.Requests().empty());
@@ -75,8 +75,9 @@ TEST(FunctionWeb, AnHttpsAddressIsFetchedOverVerifiedTls) {
                         [](const Request&, Response& response) { response.set_content("<rss/>", "text/xml"); });
     server.Start();
     QByteArray stream;
-    EXPECT_THROW(GetInternetFile(QStringLiteral("127.0.0.1:%1").arg(server.Port()), "/feed", stream, "https"),
-                 Exception);
+    EXPECT_THROW(
+        GetInternetFile(QStringLiteral("127.0.0.1:%1").arg(server.Port()), "/feed", stream, TransferScheme::Https),
+        Exception);
     EXPECT_TRUE(stream.isEmpty());
 }
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 QString NotifierProcess::ExecutablePath() {
-    return QStringLiteral(CORVANELLE_BINARY_DIR "/app/notifications-corvanelle");
+    return QStringLiteral(CORVANELLE_NOTIFIER_UNDER_TEST);
 }
 
 NotifierProcess::NotifierProcess(const XvfbSession& session, const QStringList& arguments)

@@ -6,7 +6,8 @@
 
 #include <memory>
 
-// The real notifier executable, run on an X session of the tests.
+// The notifier program, run on an X session of the tests: the shipped program built with its
+// built-in feeds and update server on refusing loopback addresses (probe/LoopbackNotifier.cpp).
 class NotifierProcess {
 public:
     static QString ExecutablePath();
