@@ -94,15 +94,12 @@ TEST_F(StartUpCleanUpTest, LookAlikesOfACopyStay) {
         std::function<void(const QString& path)> make;
         bool needsRoot = false;
     };
-    const auto folderWithMode = [](mode_t mode) {
-        return [mode](const QString& path) { MakeFolder(path, mode); };
-    };
+    const auto folderWithMode = [](mode_t mode) { return [mode](const QString& path) { MakeFolder(path, mode); }; };
     const std::vector<Case> cases = {
         {"a folder of the user's with the usual mode", folderWithMode(0755)},
         {"a private folder that others may enter", folderWithMode(0711)},
         {"a folder with the sticky bit", folderWithMode(01700)},
-        {"a link to a folder",
-         [this](const QString& path) { ASSERT_TRUE(QFile::link(outside.path(), path)); }},
+        {"a link to a folder", [this](const QString& path) { ASSERT_TRUE(QFile::link(outside.path(), path)); }},
         {"a link to a private folder",
          [this](const QString& path) {
              MakeFolder(outside.path() + QStringLiteral("/privé"), 0700);
