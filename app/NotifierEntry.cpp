@@ -10,6 +10,7 @@
 #include "TNotifierApplication.h"
 #include "TThread.h"
 #include "TerminationSignal.h"
+#include "kqzDialogsMolv.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -21,6 +22,14 @@
 #include <unistd.h>
 
 const char* const NotifierInstanceName = "Notifications de Corvanelle";
+
+QString NoSafeLockMessage(const QString& lockFile) {
+    return QStringLiteral(
+               "Notifications de Corvanelle : le verrou « %1 » ne peut pas être pris en toute sûreté "
+               "(il doit être un fichier ordinaire de l'utilisateur, que lui seul peut modifier) ; "
+               "le programme ne démarre pas.")
+        .arg(lockFile);
+}
 
 void ShowAlreadyRunning() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Abandon..."),
@@ -43,6 +52,16 @@ void Refuse(int& argc, char** argv) {
     // Qt shows no window without its application object; it is made for the box alone.
     QApplication application(argc, argv);
     ShowAlreadyRunning();
+}
+
+// Said in a line on the standard error, as a missing display is, and in a box, since a start
+// from the desktop has no terminal.
+void SayNoSafeLock(int& argc, char** argv, const QString& lockFile) {
+    const QString message = NoSafeLockMessage(lockFile);
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+    QApplication application(argc, argv);
+    ShowException(Exception(message));
 }
 
 // Without a system tray nothing would show that the program runs. Qt watches for the tray
@@ -95,11 +114,19 @@ int NotifierMain(int& argc, char** argv) {
         std::fprintf(stderr, "%s\n", NoGraphicalDisplayMessage);
         return 1;
     }
-    // Held until the process ends, whichever way it ends.
-    static SingleInstanceGuard guard{QString::fromUtf8(NotifierInstanceName)};
+    // One notifier per data folder: a second one would poll into the same store and its
+    // start-up clean-up would remove the files that the first one is using. Held until the
+    // process ends, whichever way it ends.
+    const QString dataFolder = NotifierDataFolder();
+    const QString instanceName = QString::fromUtf8(NotifierInstanceName);
+    static SingleInstanceGuard guard{dataFolder, instanceName};
     if (guard.AlreadyRunning()) {
         Refuse(argc, argv);
         return 0;
+    }
+    if (guard.State() == SingleInstanceGuard::Result::NotGuarded) {
+        SayNoSafeLock(argc, argv, SingleInstanceGuard::LockFilePath(dataFolder, instanceName));
+        return 1;
     }
     std::unique_ptr<TNotifierApplication> application;
     try {

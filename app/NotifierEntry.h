@@ -2,9 +2,10 @@
 
 #include "Exception.h"
 
-// The notifier's program: one per user session, hidden in the tray, until the quit road or
-// the end of the session. Returns the exit code: 1 when no graphical display can be reached
-// (said in one line on the standard error), 0 on every other road that returns.
+// The notifier's program: one per user and data folder, hidden in the tray, until the quit
+// road or the end of the session. Returns the exit code: 1 when no graphical display can be
+// reached (said in one line on the standard error) or when the single-instance lock cannot be
+// taken safely (said on the standard error and in a box), 0 on every other road that returns.
 int NotifierMain(int& argc, char** argv);
 
 // The refusal of a second start: warning icon, caption "Abandon...", one OK button.
@@ -15,5 +16,8 @@ void ShowAlreadyRunning();
 // error icon, the program's name as caption, the message, one OK button.
 void ShowException(const Exception& error);
 
-// The name that one notifier per session holds.
+// The name that one notifier per data folder holds.
 extern const char* const NotifierInstanceName;
+
+// What a start says when the lock file that stands for that name cannot be trusted or made.
+QString NoSafeLockMessage(const QString& lockFile);

@@ -1,6 +1,6 @@
 // The start-up sequence of the main window.
-#include "InstallerStart.h"
 #include "OutilAnalyseRSS.h"
+#include "StartUpCleanUp.h"
 #include "TDataModule.h"
 #include "TFeedItemDelegate.h"
 #include "TFormMain.h"

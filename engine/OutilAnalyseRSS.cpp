@@ -2,10 +2,9 @@
 
 #include "HttpClient.h"
 #include "OutilHttp.h"
+#include "StartUpCleanUp.h"
 #include "TDataModule.h"
 
-#include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -93,13 +92,7 @@ std::string GetUrlPath(const std::string& url) {
 }
 
 void TAnalyseRSS::RemoveLeftOverTempFiles(const QString& dataFolder) {
-    const QDir folder(dataFolder);
-    const QRegularExpression tempFileName(
-        QRegularExpression::anchoredPattern(QRegularExpression::escape(TempFilePrefix) + QStringLiteral("[0-9]+") +
-                                            QRegularExpression::escape(TempFileExtension)));
-    const QStringList candidates = folder.entryList({TempFilePrefix + u'*' + TempFileExtension}, QDir::Files);
-    for (const QString& name : candidates) {
-        if (tempFileName.match(name).hasMatch())
-            QFile::remove(folder.filePath(name));
-    }
+    RemoveLeftOverFiles(dataFolder,
+                        QRegularExpression(QRegularExpression::escape(TempFilePrefix) + QStringLiteral("[0-9]+") +
+                                           QRegularExpression::escape(TempFileExtension)));
 }

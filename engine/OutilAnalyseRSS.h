@@ -64,7 +64,8 @@ public:
     // The address in the first "<img " tag's src attribute; empty text when there is none.
     static QString GetImageFromDescription(const QString& description);
     // Deletes the temporary feed files ("rss" + digits + ".xml") that polls of an ended run
-    // left in the data folder; other files stay. Call before any poll starts.
+    // left in the data folder: regular files only, a link of such a name stays; other files
+    // stay. Call before any poll starts.
     static void RemoveLeftOverTempFiles(const QString& dataFolder);
 
     // Reduces an HTML description to one line of plain text, cut near 200 characters when long.

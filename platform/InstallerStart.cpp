@@ -72,11 +72,3 @@ bool StartVerifiedInstaller(const QString& installerPath, const QString& install
     const QString copy = PrivateCopy(installerPath, *installer);
     return !copy.isEmpty() && StartDetachedProcess(copy, InstallerArguments(installFolder));
 }
-
-void RemoveInstallerCopies(const QString& folder) {
-    const QDir parent(folder);
-    const QStringList copies = parent.entryList({PrivateFolderPrefix + QStringLiteral("??????")},
-                                                QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& name : copies)
-        QDir(parent.filePath(name)).removeRecursively();
-}

@@ -18,6 +18,3 @@ QStringList InstallerArguments(const QString& installFolder);
 // when the signature does not verify, the copy cannot be made or the start fails.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey = BuiltInInstallerPublicKey());
-
-// Removes the copies that earlier starts left in the folder (the installer's folder).
-void RemoveInstallerCopies(const QString& folder);

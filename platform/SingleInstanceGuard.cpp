@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtGlobal>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,16 +13,12 @@
 namespace {
 
 // Slashes and leading dots would change which file the name denotes.
-QString FileNamePart(const QString& name) {
+QString LockFileName(const QString& name) {
     QString part = name;
     part.replace(QLatin1Char('/'), QLatin1Char('_'));
     while (part.startsWith(QLatin1Char('.')))
         part.remove(0, 1);
-    return part;
-}
-
-QString LockFileName(const QString& name) {
-    return FileNamePart(name) + QStringLiteral(".lock");
+    return part + QStringLiteral(".lock");
 }
 
 bool OwnedByUserAndWritableByNoOneElse(const struct stat& status) {
@@ -46,42 +41,16 @@ int OpenTrustedLockFile(const QString& path) {
     return -1;
 }
 
-// The user's own folder in the temporary folder, made 0700 when missing; false when what is
-// there is not a folder of the user's own that no one else can write to.
-bool MakePrivateFolder(const QString& path) {
-    const QByteArray encoded = QFile::encodeName(path);
-    if (mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat status {};
-    return lstat(encoded.constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
-           OwnedByUserAndWritableByNoOneElse(status);
-}
-
 }  // namespace
 
-QString SingleInstanceGuard::LockFilePath(const QString& name) {
-    const QString runtimeFolder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtimeFolder.isEmpty() && QDir(runtimeFolder).exists())
-        return QDir(runtimeFolder).filePath(LockFileName(name));
-    // The temporary folder is shared by every user: the user id keeps sessions apart.
-    return QDir(QDir::tempPath())
-        .filePath(FileNamePart(name) + QStringLiteral("-%1.lock").arg(static_cast<qulonglong>(getuid())));
+QString SingleInstanceGuard::LockFilePath(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(LockFileName(name));
 }
 
-QString SingleInstanceGuard::PrivateLockFilePath(const QString& name) {
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("corvanelle-%1/").arg(static_cast<qulonglong>(geteuid())) + LockFileName(name));
-}
-
-// In a shared folder another user may have planted something in place of the lock file: the
-// private folder then holds it.
-SingleInstanceGuard::SingleInstanceGuard(const QString& name) {
-    descriptor = OpenTrustedLockFile(LockFilePath(name));
-    if (descriptor < 0) {
-        const QString privatePath = PrivateLockFilePath(name);
-        if (MakePrivateFolder(QFileInfo(privatePath).path()))
-            descriptor = OpenTrustedLockFile(privatePath);
-    }
+SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& name) {
+    if (!QFileInfo(folder).isDir())
+        QDir().mkpath(folder);
+    descriptor = OpenTrustedLockFile(LockFilePath(folder, name));
     if (descriptor < 0)
         return;
     int result;

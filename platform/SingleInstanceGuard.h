@@ -2,24 +2,25 @@
 
 #include <QString>
 
-// Lets one process per user session hold a name. The name is an advisory lock (flock) on a
-// file in $XDG_RUNTIME_DIR, or in the temporary folder when that is not set. Only a regular
-// file of the user's own that no one else can write to, not reached through a link, serves;
-// when something else stands in its place, the lock file goes into the user's private folder
-// "corvanelle-<uid>" (mode 0700) in the temporary folder. The lock lives
-// as long as the guard; the kernel drops it when the process ends, however it ends, so a
-// killed holder never blocks the next start. The descriptor is closed on exec: a program
-// started by the holder does not keep the name after the holder has ended.
+// Lets one process per user and data folder hold a name, whatever the environment of the
+// start. The name is an advisory lock (flock) on the file "<name>.lock" in the data folder;
+// the folder is made when missing, with the user's umask, as the program's start-up makes
+// it. Only a regular file of the user's own that no one else can write to, not reached
+// through a link, serves: with anything else in its place no lock can be trusted, and the
+// guard says so instead of guarding nothing quietly. The lock lives as long as the guard;
+// the kernel drops it when the process ends, however it ends, so a killed holder never
+// blocks the next start. The descriptor is closed on exec: a program started by the holder
+// does not keep the name after the holder has ended.
 class SingleInstanceGuard {
 public:
     enum class Result {
         Acquired,     // this process holds the name now
-        AlreadyHeld,  // another process of the session holds it
-        NotGuarded,   // the lock file could not be opened or locked: nothing is guarded
+        AlreadyHeld,  // another process holds it for the same folder
+        NotGuarded,   // no lock file that can be trusted could be had or locked
     };
 
-    // Tries to take the name at once, without waiting.
-    explicit SingleInstanceGuard(const QString& name);
+    // Tries to take the name in the folder at once, without waiting.
+    SingleInstanceGuard(const QString& folder, const QString& name);
     ~SingleInstanceGuard();
     SingleInstanceGuard(const SingleInstanceGuard&) = delete;
     SingleInstanceGuard& operator=(const SingleInstanceGuard&) = delete;
@@ -27,10 +28,8 @@ public:
     Result State() const { return state; }
     bool AlreadyRunning() const { return state == Result::AlreadyHeld; }
 
-    // The lock file that stands for the name.
-    static QString LockFilePath(const QString& name);
-    // Where the lock file goes when the one above cannot be trusted.
-    static QString PrivateLockFilePath(const QString& name);
+    // The lock file that stands for the name in the folder.
+    static QString LockFilePath(const QString& folder, const QString& name);
 
 private:
     int descriptor = -1;

@@ -1,15 +1,21 @@
 #include "NotifierProcess.h"
+#include "NotifierEntry.h"
 #include "NotifierStore.h"
+#include "SingleInstanceGuard.h"
 #include "TDataModule.h"
 #include "XvfbSession.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +104,89 @@ TEST_F(NotifierProcessTest, SecondStartIsRefusedWithAMessageAndEndsWithZero) {
     EXPECT_TRUE(first->Running());
     EXPECT_EQ(session->TrayIconWindow(WindowClass), trayIcon);
     EXPECT_EQ(VisibleWindows(), QStringList{trayIcon});
+}
+
+// The real notifier on the session, its environment changed as given (an empty value: unset).
+std::unique_ptr<QProcess> StartWith(const XvfbSession& session,
+                                    const std::vector<std::pair<QString, QString>>& changes = {}) {
+    QProcessEnvironment environment = session.Environment();
+    for (const auto& [variable, value] : changes) {
+        if (value.isEmpty())
+            environment.remove(variable);
+        else
+            environment.insert(variable, value);
+    }
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment);
+    process->start(NotifierProcess::ExecutablePath(), {});
+    EXPECT_TRUE(process->waitForStarted(10000));
+    return process;
+}
+
+// The visible window of that exact name, once it shows, or empty text once the process has ended.
+QString WaitForWindowOf(const XvfbSession& session, const QProcess& process, const QString& name) {
+    QStringList windows;
+    XvfbSession::WaitFor([&] {
+        windows = session.Search({QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                  QLatin1Char('^') + QRegularExpression::escape(name) + QLatin1Char('$')});
+        return !windows.isEmpty() || process.state() == QProcess::NotRunning;
+    });
+    return windows.size() == 1 ? windows.first() : QString();
+}
+
+int ExitCodeOf(QProcess& process) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(10000))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// A start from a terminal without XDG_RUNTIME_DIR, or from another session of the same user,
+// would poll into the same data folder and remove the files the first notifier uses.
+TEST_F(NotifierProcessTest, SecondStartOnTheSameDataFolderIsRefusedWhateverItsEnvironment) {
+    QString trayIcon;
+    auto first = StartInTray(&trayIcon);
+    ASSERT_FALSE(trayIcon.isEmpty());
+    const QString otherFolder = session->Folder(QStringLiteral("HOME")) + QStringLiteral("/autre");
+    ASSERT_TRUE(QDir().mkpath(otherFolder));
+    const std::vector<std::pair<const char*, std::vector<std::pair<QString, QString>>>> environments = {
+        {"no runtime folder",
+         {{QStringLiteral("XDG_RUNTIME_DIR"), QString()}, {QStringLiteral("TMPDIR"), otherFolder}}},
+        {"another runtime folder", {{QStringLiteral("XDG_RUNTIME_DIR"), otherFolder}}},
+    };
+    for (const auto& [name, changes] : environments) {
+        SCOPED_TRACE(name);
+        auto second = StartWith(*session, changes);
+        const QString box = WaitForWindowOf(*session, *second, QStringLiteral("Abandon..."));
+        EXPECT_FALSE(box.isEmpty()) << second->readAllStandardError().toStdString();
+        if (box.isEmpty())
+            continue;
+        Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_EQ(ExitCodeOf(*second), 0);
+    }
+    EXPECT_TRUE(first->Running());
+}
+
+// Something planted in place of the lock file: the start says so and ends, and nothing polls.
+TEST_F(NotifierProcessTest, StartWithoutASafeLockSaysSoAndEndsWithOne) {
+    const QString dataFolder =
+        session->Folder(QStringLiteral("XDG_DATA_HOME")) + QStringLiteral("/NotificationsCorvanelle/");
+    ASSERT_TRUE(QDir().mkpath(dataFolder));
+    const QString lockFile = SingleInstanceGuard::LockFilePath(dataFolder, QString::fromUtf8(NotifierInstanceName));
+    const QString target = session->Folder(QStringLiteral("HOME")) + QStringLiteral("/cible");
+    ASSERT_TRUE(QFile::link(target, lockFile));
+
+    auto notifier = StartWith(*session);
+    const QString box = WaitForWindowOf(*session, *notifier, QStringLiteral("Notifications de Corvanelle"));
+    ASSERT_FALSE(box.isEmpty()) << notifier->readAllStandardError().toStdString();
+    EXPECT_TRUE(session->TrayIconWindow(WindowClass).isEmpty());
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_EQ(ExitCodeOf(*notifier), 1);
+    EXPECT_EQ(QString::fromLocal8Bit(notifier->readAllStandardError()), NoSafeLockMessage(lockFile) + u'\n');
+    // Nothing was started on the data folder, and the link was not followed.
+    EXPECT_FALSE(QFile::exists(dataFolder + QStringLiteral("BDD.adb")));
+    EXPECT_FALSE(QFile::exists(target));
 }
 
 TEST_F(NotifierProcessTest, KilledNotifierDoesNotBlockTheNextStart) {

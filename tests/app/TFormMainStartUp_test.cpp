@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -73,24 +74,44 @@ TEST(StartUp, LeftoverInstallerIsDeletedAndTheAutostartBoxMirrorsTheEntry) {
 }
 
 // What a killed run leaves in the data folder: the feed files of unfinished polls and the
-// private copy an installer ran from. Files that merely look alike stay.
+// private copy an installer ran from. Files that merely look alike stay, and so do links of
+// those names and what they point to.
 TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
     const QStringList removed = {QStringLiteral("rss8123456789012.xml"), QStringLiteral("rss0.xml"),
                                  QStringLiteral("installer-Ab12Cd/update.exe")};
-    const QStringList kept = {QStringLiteral("rss.xml"),       QStringLiteral("rssabc.xml"),
-                              QStringLiteral("rss12.xml.bak"), QStringLiteral("myrss1.xml"),
-                              QStringLiteral("rss 1.xml"),     QStringLiteral("notes.xml")};
+    const QStringList kept = {QStringLiteral("rss.xml"),
+                              QStringLiteral("rssabc.xml"),
+                              QStringLiteral("rss12.xml.bak"),
+                              QStringLiteral("myrss1.xml"),
+                              QStringLiteral("rss 1.xml"),
+                              QStringLiteral("notes.xml"),
+                              QStringLiteral("installer-backup/notes.txt")};
+    QTemporaryDir outside;
+    const QString outsideFile = outside.filePath(QStringLiteral("précieux.xml"));
+    WriteFileContent(outsideFile, "<rss/>");
+    const QStringList links = {QStringLiteral("rss7.xml"), QStringLiteral("installer-Lk12Mn")};
     NotifierUnderTest notifier(NotifierUnderTest::FeedList{}, [&](const NotifierUnderTest& n) {
         for (const QString& name : removed + kept) {
             QDir().mkpath(QFileInfo(n.DataFolder() + name).path());
             WriteFileContent(n.DataFolder() + name, "<rss/>");
         }
+        // The copy folder as the installer's start makes it, the look-alike as a user would.
+        QFile::setPermissions(n.DataFolder() + QStringLiteral("installer-Ab12Cd"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(n.DataFolder() + QStringLiteral("installer-backup"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::link(outsideFile, n.DataFolder() + links[0]);
+        QFile::link(outside.path(), n.DataFolder() + links[1]);
     });
     for (const QString& name : removed)
         EXPECT_FALSE(QFile::exists(notifier.DataFolder() + name)) << name.toStdString();
     EXPECT_FALSE(QFile::exists(notifier.DataFolder() + QStringLiteral("installer-Ab12Cd")));
     for (const QString& name : kept)
         EXPECT_TRUE(QFile::exists(notifier.DataFolder() + name)) << name.toStdString();
+    for (const QString& name : links)
+        EXPECT_TRUE(QFileInfo(notifier.DataFolder() + name).isSymLink()) << name.toStdString();
+    EXPECT_EQ(ReadFileContent(outsideFile), QByteArray("<rss/>"));
     EXPECT_TRUE(notifier.WaitForStartPolls());
 }
 

@@ -61,17 +61,4 @@ TEST_F(InstallerStartTest, StartsNothingThatFailsTheCheck) {
     EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral("installer-*")}, QDir::Dirs).isEmpty());
 }
 
-TEST_F(InstallerStartTest, RemovesTheCopiesOfEarlierStartsOnly) {
-    const QDir parent(folder.path());
-    for (const QString& name : {QStringLiteral("installer-a1B2c3"), QStringLiteral("installer-Z9y8X7")}) {
-        ASSERT_TRUE(parent.mkpath(name));
-        WriteFileContent(parent.filePath(name + QStringLiteral("/update.exe")), "copy");
-    }
-    ASSERT_TRUE(parent.mkpath(QStringLiteral("installer-notes-kept")));
-    RemoveInstallerCopies(folder.path());
-    EXPECT_EQ(parent.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("installer-notes-kept"), QStringLiteral("update.exe"),
-                           QStringLiteral("update.exe.sig")}));
-}
-
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -26,7 +27,7 @@ public:
             qputenv(name, value);
     }
     ~ScopedVariable() {
-        if (previous.isEmpty())
+        if (previous.isNull())
             qunsetenv(name);
         else
             qputenv(name, previous);
@@ -39,76 +40,107 @@ private:
     QByteArray previous;
 };
 
-// Points XDG_RUNTIME_DIR at a fresh folder (or unsets it) while it lives.
-class RuntimeFolder {
-public:
-    explicit RuntimeFolder(bool set)
-        : variable("XDG_RUNTIME_DIR", set ? QFile::encodeName(folder.path()) : QByteArray()) {}
-    QString Path() const { return folder.path(); }
-
-private:
-    QTemporaryDir folder;
-    ScopedVariable variable;
-};
-
 const QString Name = QStringLiteral("Notifications de Corvanelle");
 
-TEST(SingleInstanceGuard, LockFileLivesInTheRuntimeFolder) {
-    RuntimeFolder runtime(true);
-    EXPECT_EQ(SingleInstanceGuard::LockFilePath(Name),
-              runtime.Path() + QStringLiteral("/Notifications de Corvanelle.lock"));
-    EXPECT_EQ(SingleInstanceGuard::LockFilePath(QStringLiteral("../a/b")),
-              runtime.Path() + QStringLiteral("/_a_b.lock"));
+class SingleInstanceGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(temporary.isValid()); }
+
+    QString Path(const QString& name) const { return QDir(temporary.path()).filePath(name); }
+    QString DataFolder() const { return Path(QStringLiteral("données/")); }
+    QString LockFile() const { return SingleInstanceGuard::LockFilePath(DataFolder(), Name); }
+
+    QTemporaryDir temporary;
+};
+
+TEST_F(SingleInstanceGuardTest, LockFileLivesInTheDataFolder) {
+    EXPECT_EQ(LockFile(), Path(QStringLiteral("données/Notifications de Corvanelle.lock")));
+    EXPECT_EQ(SingleInstanceGuard::LockFilePath(DataFolder(), QStringLiteral("../a/b")),
+              Path(QStringLiteral("données/_a_b.lock")));
 }
 
-TEST(SingleInstanceGuard, LockFileFallsBackToAPerUserFileInTheTemporaryFolder) {
-    RuntimeFolder runtime(false);
-    const QString path = SingleInstanceGuard::LockFilePath(Name);
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
-    EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("Notifications de Corvanelle-%1.lock").arg(getuid()));
-}
-
-TEST(SingleInstanceGuard, SecondHolderIsRefusedUntilTheFirstEnds) {
-    RuntimeFolder runtime(true);
-    std::optional<SingleInstanceGuard> first(std::in_place, Name);
+TEST_F(SingleInstanceGuardTest, SecondHolderIsRefusedUntilTheFirstEnds) {
+    std::optional<SingleInstanceGuard> first(std::in_place, DataFolder(), Name);
     EXPECT_EQ(first->State(), SingleInstanceGuard::Result::Acquired);
     {
-        SingleInstanceGuard second(Name);
+        SingleInstanceGuard second(DataFolder(), Name);
         EXPECT_TRUE(second.AlreadyRunning());
-        // Another name is another instance.
-        EXPECT_EQ(SingleInstanceGuard(QStringLiteral("Autre")).State(), SingleInstanceGuard::Result::Acquired);
+        // Another name or another data folder is another instance.
+        EXPECT_EQ(SingleInstanceGuard(DataFolder(), QStringLiteral("Autre")).State(),
+                  SingleInstanceGuard::Result::Acquired);
+        EXPECT_EQ(SingleInstanceGuard(Path(QStringLiteral("autres données")), Name).State(),
+                  SingleInstanceGuard::Result::Acquired);
     }
     // A refused start leaves the holder untouched.
-    EXPECT_TRUE(SingleInstanceGuard(Name).AlreadyRunning());
+    EXPECT_TRUE(SingleInstanceGuard(DataFolder(), Name).AlreadyRunning());
     first.reset();
-    EXPECT_EQ(SingleInstanceGuard(Name).State(), SingleInstanceGuard::Result::Acquired);
-    EXPECT_TRUE(QFile::exists(SingleInstanceGuard::LockFilePath(Name)));
+    EXPECT_EQ(SingleInstanceGuard(DataFolder(), Name).State(), SingleInstanceGuard::Result::Acquired);
+    EXPECT_TRUE(QFile::exists(LockFile()));
 }
 
-TEST(SingleInstanceGuard, ProgramsStartedByTheHolderDoNotKeepTheName) {
-    RuntimeFolder runtime(true);
+// Starts of one user from different environments share the data folder, so they share the lock.
+TEST_F(SingleInstanceGuardTest, OneLockPerDataFolderWhateverTheEnvironment) {
+    const QByteArray runtime = QFile::encodeName(Path(QStringLiteral("runtime")));
+    const QByteArray otherTemporary = QFile::encodeName(Path(QStringLiteral("tmp")));
+    QDir().mkpath(QFile::decodeName(runtime));
+    QDir().mkpath(QFile::decodeName(otherTemporary));
+    std::optional<SingleInstanceGuard> first;
+    {
+        ScopedVariable variable("XDG_RUNTIME_DIR", runtime);
+        first.emplace(DataFolder(), Name);
+    }
+    ASSERT_EQ(first->State(), SingleInstanceGuard::Result::Acquired);
+    ScopedVariable noRuntime("XDG_RUNTIME_DIR", QByteArray());
+    ScopedVariable temporaryFolder("TMPDIR", otherTemporary);
+    EXPECT_TRUE(SingleInstanceGuard(DataFolder(), Name).AlreadyRunning());
+}
+
+TEST_F(SingleInstanceGuardTest, ProgramsStartedByTheHolderDoNotKeepTheName) {
     QProcess child;
     {
-        SingleInstanceGuard holder(Name);
+        SingleInstanceGuard holder(DataFolder(), Name);
         ASSERT_EQ(holder.State(), SingleInstanceGuard::Result::Acquired);
         child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
         ASSERT_TRUE(child.waitForStarted());
     }
-    EXPECT_EQ(SingleInstanceGuard(Name).State(), SingleInstanceGuard::Result::Acquired);
+    EXPECT_EQ(SingleInstanceGuard(DataFolder(), Name).State(), SingleInstanceGuard::Result::Acquired);
     child.kill();
     child.waitForFinished();
 }
 
-// Points TMPDIR at a fresh folder, with XDG_RUNTIME_DIR unset, while it lives.
-class SharedTemporaryFolder {
+// Sets the process's umask while it lives.
+class ScopedUmask {
 public:
-    QString Path() const { return folder.path(); }
+    explicit ScopedUmask(mode_t mask) : previous(umask(mask)) {}
+    ~ScopedUmask() { umask(previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
 
 private:
-    RuntimeFolder runtime{false};
-    QTemporaryDir folder;
-    ScopedVariable variable{"TMPDIR", QFile::encodeName(folder.path())};
+    mode_t previous;
 };
+
+// The guard comes before the start-up that would make the data folder: it makes it as
+// the start-up would, missing parents included.
+TEST_F(SingleInstanceGuardTest, MissingDataFolderIsMadeWithTheUsersUmask) {
+    const QString folder = Path(QStringLiteral("share/NotificationsCorvanelle/"));
+    {
+        ScopedUmask mask(027);
+        EXPECT_EQ(SingleInstanceGuard(folder, Name).State(), SingleInstanceGuard::Result::Acquired);
+    }
+    for (const QString& made : {folder, Path(QStringLiteral("share"))}) {
+        struct stat status {};
+        ASSERT_EQ(lstat(QFile::encodeName(made).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0750u) << made.toStdString();
+    }
+    // A folder that cannot be made guards nothing.
+    QFile file(Path(QStringLiteral("fichier")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_EQ(SingleInstanceGuard(Path(QStringLiteral("fichier/données")), Name).State(),
+              SingleInstanceGuard::Result::NotGuarded);
+}
 
 // Another process holding an advisory lock on the file until it is destroyed.
 class LockHolder {
@@ -129,7 +161,6 @@ private:
 
 constexpr uid_t OtherUser = 65534;
 
-// What another user may have put in the shared temporary folder in place of the lock file.
 void PlantFile(const QString& path, mode_t mode, uid_t owner) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -138,78 +169,69 @@ void PlantFile(const QString& path, mode_t mode, uid_t owner) {
     ASSERT_EQ(chown(QFile::encodeName(path).constData(), owner, static_cast<gid_t>(-1)), 0);
 }
 
-TEST(SingleInstanceGuard, SomethingPlantedInPlaceOfTheLockFileGivesWayToThePrivateFolder) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "planting files of another user needs root";
+// Something else in place of the lock file can be trusted by no one: no start is guarded
+// then, and what stands there is neither followed nor changed.
+TEST_F(SingleInstanceGuardTest, AnythingButTheUsersOwnRegularFileLeavesTheNameUnguarded) {
     struct Case {
         const char* name;
         std::function<void(const QString& path)> plant;
-        bool heldByAnotherProcess;
+        bool heldByAnotherProcess = false;
+        bool needsRoot = false;
+    };
+    const auto file = [](mode_t mode, bool other) {
+        return [mode, other](const QString& path) { PlantFile(path, mode, other ? OtherUser : geteuid()); };
     };
     const std::vector<Case> cases = {
-        {"world-writable file held by another process", [](const QString& path) { PlantFile(path, 0666, getuid()); },
-         true},
-        {"another user's file held by another process", [](const QString& path) { PlantFile(path, 0644, OtherUser); },
-         true},
-        {"another user's private file", [](const QString& path) { PlantFile(path, 0600, OtherUser); }, false},
-        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); }, false},
-        {"FIFO", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0666), 0); }, false},
-        {"folder", [](const QString& path) { QDir().mkpath(path); }, false},
+        {"world-writable file", file(0666, false)},
+        {"world-writable file held by another process", file(0666, false), true},
+        {"group-writable file", file(0620, false)},
+        {"symbolic link", [](const QString& path) { QFile::link(path + QStringLiteral(".target"), path); }},
+        {"link to the user's own lock file",
+         [](const QString& path) {
+             PlantFile(path + QStringLiteral(".target"), 0600, geteuid());
+             QFile::link(path + QStringLiteral(".target"), path);
+         }},
+        {"FIFO", [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); }},
+        {"folder", [](const QString& path) { QDir().mkpath(path); }},
+        {"another user's file held by another process", file(0644, true), true, true},
+        {"another user's private file", file(0600, true), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SharedTemporaryFolder temporary;
-        const QString planted = SingleInstanceGuard::LockFilePath(Name);
-        ASSERT_TRUE(planted.startsWith(temporary.Path()));
-        c.plant(planted);
+        if (c.needsRoot && geteuid() != 0) {
+            std::printf("skipped \"%s\": making another user's file needs root\n", c.name);
+            continue;
+        }
+        QTemporaryDir folder;
+        const QString lockFile = SingleInstanceGuard::LockFilePath(folder.path(), Name);
+        c.plant(lockFile);
         std::optional<LockHolder> holder;
         if (c.heldByAnotherProcess)
-            holder.emplace(planted);
+            holder.emplace(lockFile);
+        struct stat before {};
+        ASSERT_EQ(lstat(QFile::encodeName(lockFile).constData(), &before), 0);
+        const bool targetExisted = QFile::exists(lockFile + QStringLiteral(".target"));
 
-        SingleInstanceGuard first(Name);
-        EXPECT_EQ(first.State(), SingleInstanceGuard::Result::Acquired);
-        EXPECT_TRUE(SingleInstanceGuard(Name).AlreadyRunning());
-        EXPECT_FALSE(QFile::exists(planted + QStringLiteral(".target")));
+        EXPECT_EQ(SingleInstanceGuard(folder.path(), Name).State(), SingleInstanceGuard::Result::NotGuarded);
+        EXPECT_EQ(SingleInstanceGuard(folder.path(), Name).State(), SingleInstanceGuard::Result::NotGuarded);
 
-        struct stat folder {};
-        const QString privateFolder = QFileInfo(SingleInstanceGuard::PrivateLockFilePath(Name)).path();
-        ASSERT_EQ(lstat(QFile::encodeName(privateFolder).constData(), &folder), 0);
-        EXPECT_TRUE(S_ISDIR(folder.st_mode));
-        EXPECT_EQ(folder.st_mode & 07777, 0700u);
-        EXPECT_EQ(folder.st_uid, geteuid());
+        struct stat after {};
+        ASSERT_EQ(lstat(QFile::encodeName(lockFile).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(QFile::exists(lockFile + QStringLiteral(".target")), targetExisted);
     }
 }
 
-// With the private folder taken too, nothing can be trusted: the start is not guarded.
-TEST(SingleInstanceGuard, APrivateFolderOfAnotherUserIsNotUsed) {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "planting files of another user needs root";
-    SharedTemporaryFolder temporary;
-    QFile::link(temporary.Path() + QStringLiteral("/target"), SingleInstanceGuard::LockFilePath(Name));
-    const QString privateFolder = QFileInfo(SingleInstanceGuard::PrivateLockFilePath(Name)).path();
-    ASSERT_TRUE(QDir().mkpath(privateFolder));
-    ASSERT_EQ(chown(QFile::encodeName(privateFolder).constData(), OtherUser, static_cast<gid_t>(-1)), 0);
-    EXPECT_EQ(SingleInstanceGuard(Name).State(), SingleInstanceGuard::Result::NotGuarded);
-    EXPECT_FALSE(QFile::exists(SingleInstanceGuard::PrivateLockFilePath(Name)));
-}
-
-// The user's own lock file in the runtime folder, replaced by a link, is not followed either.
-TEST(SingleInstanceGuard, SymbolicLinkInPlaceOfTheLockFileIsNotFollowed) {
-    RuntimeFolder runtime(true);
-    SharedTemporaryFolder temporary;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.Path()));
-    const QString target = runtime.Path() + QStringLiteral("/target");
-    QFile::link(target, SingleInstanceGuard::LockFilePath(Name));
-    SingleInstanceGuard guard(Name);
+// A lock file that an earlier start left, readable by others but writable by the user alone,
+// serves again.
+TEST_F(SingleInstanceGuardTest, TheUsersOwnLockFileOfAnEarlierStartServesAgain) {
+    QDir().mkpath(DataFolder());
+    PlantFile(LockFile(), 0644, geteuid());
+    SingleInstanceGuard guard(DataFolder(), Name);
     EXPECT_EQ(guard.State(), SingleInstanceGuard::Result::Acquired);
-    EXPECT_TRUE(SingleInstanceGuard(Name).AlreadyRunning());
-    EXPECT_FALSE(QFile::exists(target));
-}
-
-TEST(SingleInstanceGuard, MissingRuntimeFolderFallsBackToTheTemporaryFolder) {
-    RuntimeFolder runtime(true);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.Path() + QStringLiteral("/missing")));
-    EXPECT_TRUE(SingleInstanceGuard::LockFilePath(Name).startsWith(QDir::tempPath()));
+    EXPECT_TRUE(SingleInstanceGuard(DataFolder(), Name).AlreadyRunning());
 }
 
 }  // namespace
