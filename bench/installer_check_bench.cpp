@@ -32,8 +32,8 @@ constexpr qsizetype InstallerBytes = qsizetype{100} * 1024 * 1024;
 
 // The bytes of a fixed file-information block of version a.b.0.0.
 QByteArray VersionBlock(quint16 a, quint16 b) {
-    const quint32 words[13] = {0xFEEF04BD, 0x00010000, quint32(a) << 16 | b, 0, quint32(a) << 16 | b, 0, 0x3F, 0, 0, 1,
-                               0,          0,          0};
+    const quint32 words[13] = {
+        0xFEEF04BD, 0x00010000, quint32(a) << 16 | b, 0, quint32(a) << 16 | b, 0, 0x3F, 0, 0, 1, 0, 0, 0};
     QByteArray block;
     for (quint32 word : words) {
         const quint32 little = qToLittleEndian(word);
@@ -46,9 +46,7 @@ QByteArray VersionBlock(quint16 a, quint16 b) {
 class MainThreadStallProbe {
 public:
     MainThreadStallProbe() {
-        QObject::connect(&ticker, &QTimer::timeout, [this] {
-            longest = std::max(longest, sinceLastTurn.restart());
-        });
+        QObject::connect(&ticker, &QTimer::timeout, [this] { longest = std::max(longest, sinceLastTurn.restart()); });
         ticker.start(1);
         sinceLastTurn.start();
     }
@@ -93,7 +91,11 @@ RoundFigures RunRound(LoopbackServer& server, const QByteArray& publicKey, const
     source.PublicKey = publicKey;
     UpdateCheck check(
         timer, button,
-        [&popup](std::unique_ptr<TInfoNotification> notice) { popup.AddNotification(std::move(notice)); }, source);
+        [&popup](std::unique_ptr<TInfoNotification> notice, const VerifiedInstaller& installer) {
+            popup.SetVerifiedInstaller(installer);
+            popup.AddNotification(std::move(notice));
+        },
+        source);
 
     RoundFigures figures;
     QObject context;

@@ -19,5 +19,10 @@ QStringList InstallerArguments(const QString& installFolder);
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey = BuiltInInstallerPublicKey());
 
+// The second half of StartVerifiedInstaller, for a caller that has verified the installer at
+// the path itself: writes the checked bytes to the private copy and starts that copy. The file
+// at the path is not read again.
+bool StartInstallerCopy(const QString& installerPath, const VerifiedInstaller& installer, const QString& installFolder);
+
 // Removes the copies that earlier starts left in the folder (the installer's folder).
 void RemoveInstallerCopies(const QString& folder);
