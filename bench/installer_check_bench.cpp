@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +19,7 @@
 
 #include "BenchSupport.h"
 #include "FileContent.h"
+#include "FixedFileInfo.h"
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
 #include "TFormNotif.h"
@@ -32,14 +32,8 @@ constexpr qsizetype InstallerBytes = qsizetype{100} * 1024 * 1024;
 
 // The bytes of a fixed file-information block of version a.b.0.0.
 QByteArray VersionBlock(quint16 a, quint16 b) {
-    const quint32 words[13] = {
-        0xFEEF04BD, 0x00010000, quint32(a) << 16 | b, 0, quint32(a) << 16 | b, 0, 0x3F, 0, 0, 1, 0, 0, 0};
-    QByteArray block;
-    for (quint32 word : words) {
-        const quint32 little = qToLittleEndian(word);
-        block.append(reinterpret_cast<const char*>(&little), 4);
-    }
-    return block;
+    const FixedFileInfo block = MakeFixedFileInfo(a, b, 0, 0);
+    return QByteArray(reinterpret_cast<const char*>(&block), sizeof block);
 }
 
 // The longest time between two turns of the main thread's event loop while it lives.

@@ -46,7 +46,8 @@ TEST_F(RegularFileReadingTest, RefusesEverythingButARegularFileWithinTheBound) {
         std::function<bool()> make;
         QString path;
     } cases[] = {
-        {"one byte past the bound", [this] {
+        {"one byte past the bound",
+         [this] {
              WriteFileContent(Path("long"), QByteArray(Bound + 1, 'l'));
              return true;
          },
