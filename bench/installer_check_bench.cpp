@@ -2,7 +2,8 @@
 // a real update check against a loopback HTTPS server publishing a 100 MiB installer, its end
 // handler handing the notice to the real pop-up window, then the pop-up's display of the notice.
 // A 1 ms timer on the main thread measures the longest stretch without a turn of the event
-// loop; the end handler and the display are also timed on their own. Milliseconds.
+// loop; the end handler and the display are also timed on their own, and so is the check
+// that stays right before a start. Milliseconds.
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include "BenchSupport.h"
 #include "FileContent.h"
 #include "FixedFileInfo.h"
+#include "InstallerSignature.h"
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
 #include "TFormNotif.h"
@@ -66,6 +68,7 @@ double Milliseconds(const QElapsedTimer& timer) {
 struct RoundFigures {
     double endHandler = 0;
     double display = 0;
+    double checkBeforeStart = 0;
     double longestStall = 0;
     bool offered = false;
 };
@@ -114,7 +117,12 @@ RoundFigures RunRound(LoopbackServer& server, const QByteArray& publicKey, const
     // Let the probe see the turns after the display, and whatever the pop-up left queued.
     Settle();
     figures.longestStall = double(probe.LongestMilliseconds());
-    figures.offered = popup.GetTag() == UpdateNoticeID;
+    // The check that stays right before a start ("Installer", "Mettre à jour"), under the wait
+    // cursor: one read and verification of the whole file.
+    clock.restart();
+    const bool verifies = ReadVerifiedInstaller(installerPath, publicKey).has_value();
+    figures.checkBeforeStart = Milliseconds(clock);
+    figures.offered = popup.GetTag() == UpdateNoticeID && verifies;
     return figures;
 }
 
@@ -152,12 +160,14 @@ int main(int argc, char** argv) {
     std::vector<double> endHandler;
     std::vector<double> display;
     std::vector<double> stall;
+    std::vector<double> checkBeforeStart;
     bool offered = true;
     for (int round = 0; round < Rounds; ++round) {
         const RoundFigures figures = RunRound(server, signer.PublicKey(), executable);
         endHandler.push_back(figures.endHandler);
         display.push_back(figures.display);
         stall.push_back(figures.longestStall);
+        checkBeforeStart.push_back(figures.checkBeforeStart);
         offered = offered && figures.offered;
     }
     std::printf("installer of %lld MiB checked and offered, %d rounds (ms, median (min..max)):\n",
@@ -168,6 +178,8 @@ int main(int argc, char** argv) {
                 FormatSpread(SpreadOf(display), "%.1f").c_str());
     std::printf("  longest main-thread block over the whole round:   %s\n",
                 FormatSpread(SpreadOf(stall), "%.1f").c_str());
+    std::printf("  check right before a start (wait cursor):         %s\n",
+                FormatSpread(SpreadOf(checkBeforeStart), "%.1f").c_str());
     std::printf("  notice offered every round: %s\n", offered ? "yes" : "NO");
     return offered ? 0 : 1;
 }
