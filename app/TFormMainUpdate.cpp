@@ -1,5 +1,6 @@
 #include "TFormMain.h"
 
+#include "TFormNotif.h"
 #include "TInfoNotification.h"
 #include "TNotifierApplication.h"
 #include "UpdateCheck.h"
@@ -8,23 +9,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-// The pop-up window takes the update notice when it is part of the build.
-#if __has_include("TFormNotif.h")
-#include "TFormNotif.h"
-#define CORVANELLE_HAS_POPUP 1
-#else
-#define CORVANELLE_HAS_POPUP 0
-#endif
-
 namespace {
 
-void QueueUpdateNotice(std::unique_ptr<TInfoNotification> notice) {
-#if CORVANELLE_HAS_POPUP
-    if (FormNotif)
-        FormNotif->AddNotification(std::move(notice));
-#else
-    notice.reset();
-#endif
+// The pop-up window learns which installer the check verified, then takes the notice.
+void QueueUpdateNotice(std::unique_ptr<TInfoNotification> notice, const VerifiedInstaller& installer) {
+    if (!FormNotif)
+        return;
+    FormNotif->SetVerifiedInstaller(installer);
+    FormNotif->AddNotification(std::move(notice));
 }
 
 }  // namespace
@@ -33,10 +25,8 @@ void QueueUpdateNotice(std::unique_ptr<TInfoNotification> notice) {
 void TFormMain::SetUpdateSource(UpdateSource source) {
     updateSource = std::move(source);
     updateCheck.reset();
-#if CORVANELLE_HAS_POPUP
     if (FormNotif)
         FormNotif->SetInstallerPublicKey(updateSource.PublicKey);
-#endif
 }
 
 UpdateCheck& TFormMain::Updates() {

@@ -19,6 +19,7 @@
 #include "ProcessStarter.h"
 #include "UpdateCheck.h"
 #include "UrlOpener.h"
+#include "WaitCursorOverride.h"
 #include "kqzDialogsMolv.h"
 
 namespace {
@@ -63,20 +64,34 @@ void TFormNotif::AddNotification(std::unique_ptr<TInfoNotification> record) {
     Notifications.push_back(std::move(record));
 }
 
-// The installer's version block is read only once its signature verified.
+void TFormNotif::SetVerifiedInstaller(std::optional<VerifiedInstaller> installer) {
+    VerifiedUpdate = std::move(installer);
+    if (VerifiedUpdate)
+        VerifiedUpdate->Content = QByteArray();
+}
+
+// The version compared is the one read from the bytes that verified, and the file must still
+// be the one they were read from. An installer without a version block is never offered.
 bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
-    if (!QFileInfo::exists(installerPath))
+    const std::optional<FileIdentity> file = FileIdentityAt(installerPath);
+    if (!file)
         return false;
-    if (KeepVerifiedInstaller(installerPath, InstallerPublicKey)) {
-        const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
-        const std::string installerVersion = GetFileVersion(QFile::encodeName(installerPath).toStdString());
-        if (CompareVersions(QString::fromStdString(runningVersion), QString::fromStdString(installerVersion)) < 0)
-            return true;
-        QFile::remove(installerPath);
-    }
+    if (VerifiedUpdate && *file == VerifiedUpdate->Identity && IsNewerThanRunning(VerifiedUpdate->FileVersion))
+        return true;
+    QFile::remove(installerPath);
+    QFile::remove(InstallerSignaturePath(installerPath));
+    VerifiedUpdate.reset();
     Tag = -1;
     DiscardUpdateNotice();
     return false;
+}
+
+// A running notifier whose own version cannot be read takes any readable version as newer.
+bool TFormNotif::IsNewerThanRunning(const QString& installerVersion) const {
+    if (installerVersion.isEmpty())
+        return false;
+    const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
+    return CompareVersions(QString::fromStdString(runningVersion), installerVersion) < 0;
 }
 
 void TFormNotif::ShowNext() {
@@ -174,6 +189,10 @@ void TFormNotif::BtGoToClick() {
 // changed since it was offered.
 void TFormNotif::StartUpdate() {
     const QString installerPath = UpdateCheck::InstallerPath(NotifierDataFolder());
+    {
+        const WaitCursorOverride waiting;
+        SetVerifiedInstaller(ReadVerifiedInstaller(installerPath, InstallerPublicKey));
+    }
     if (!IsUpdateNewer(installerPath)) {
         hide();
         return;

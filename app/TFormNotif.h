@@ -6,8 +6,10 @@
 #include <QWidget>
 #include <list>
 #include <memory>
+#include <optional>
 
 #include "ElidedLabel.h"
+#include "InstallerSignature.h"
 #include "TInfoNotification.h"
 
 class PictureLoader;
@@ -52,12 +54,16 @@ public:
     // Presents a held record (null: nothing happens). An update notice whose installer is
     // not newer is discarded instead and nothing on the window changes.
     void Display(TInfoNotification* record);
-    // True when the installer at the path verifies under the installer key and carries a newer
-    // file version than the running notifier (or either version cannot be read); its version
-    // is read only once it verified. Otherwise deletes the installer (with its signature when
-    // that failed), sets the tag to -1, drops the held update notice and answers false; a
-    // missing file gives false and changes nothing.
+    // True when the file at the path is still the installer that was verified (see
+    // SetVerifiedInstaller) and the version block of its verified bytes is newer than the
+    // running notifier's (or the running one cannot be read). Otherwise (not verified, changed
+    // since, no version block, or not newer) deletes the installer with its signature, sets
+    // the tag to -1, drops the held update notice and answers false; a missing file gives false
+    // and changes nothing. Compares remembered facts only: the installer is not read here.
     bool IsUpdateNewer(const QString& installerPath);
+    // The installer that the update check's worker verified, handed over with the update
+    // notice; its bytes are not kept. Nothing: no installer counts as verified.
+    void SetVerifiedInstaller(std::optional<VerifiedInstaller> installer);
 
     // ID of the record on display; -1: nothing displayed (or an outdated update notice
     // was just discarded); UpdateNoticeID: the update notice.
@@ -130,12 +136,14 @@ private:
     void SetPicture(const QImage& picture);
     void FitPicture();
     void StartUpdate();
+    bool IsNewerThanRunning(const QString& installerVersion) const;
 
     TNotifications Notifications;
     int Tag = -1;
     QString GoToHint;
     QString ExecutablePath;
     QByteArray InstallerPublicKey;
+    std::optional<VerifiedInstaller> VerifiedUpdate;
     // The picture in the view at its own size, fitted again when the window shows.
     QImage Picture;
 };

@@ -57,11 +57,13 @@ void TThreadUpdate::DeleteInstaller() const {
 
 // Saves the signature, then the installer, and keeps them only when the signature verifies:
 // a failure on the way never leaves an installer without its signature.
-void TThreadUpdate::DownloadInstaller() const {
+void TThreadUpdate::DownloadInstaller() {
     const QString what = QStringLiteral("update file");
     SaveFileAtomically(InstallerSignaturePath(UpdateFile), Fetch(source.SignatureAddress(), source.CaFile, false),
                        what);
     SaveFileAtomically(UpdateFile,
                        Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()), what);
-    KeepVerifiedInstaller(UpdateFile, source.PublicKey);
+    Verified = KeepVerifiedInstaller(UpdateFile, source.PublicKey);
+    if (Verified)
+        Verified->Content = QByteArray();
 }

@@ -6,13 +6,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 // The update check's worker. It asks the update server for the latest version and, when that
 // is newer than the notifier's own file version, downloads the installer and its signature
-// beside UpdateFile. An installer whose signature does not verify is deleted with its
-// signature, so that only a verified installer is left for the main thread to find.
+// beside UpdateFile and verifies them, here and only here: an installer whose signature does
+// not verify is deleted with its signature; one that verifies is described in Verified, which
+// the end handler reads, so that the main thread never reads the installer itself.
 //
-// Execute touches nothing but UpdateFile and its ".sig" file: the main thread learns the
-// result from the presence of the installer file alone.
+// Execute touches nothing but UpdateFile, its ".sig" file and its own fields.
 class TThreadUpdate : public TThread {
 public:
     TThreadUpdate(bool CreateSuspended, QString updateFile, UpdateSource source = {});
@@ -20,6 +22,9 @@ public:
 
     // Full path of the local installer: the data folder followed by "/update.exe".
     QString UpdateFile;
+    // The installer that this run downloaded and verified (without its bytes); nothing when
+    // none is waiting. Written by Execute, read by the end handler.
+    std::optional<VerifiedInstaller> Verified;
 
 protected:
     void Execute() override;
@@ -28,7 +33,7 @@ private:
     QString LatestVersion() const;
     QString OwnVersion() const;
     void DeleteInstaller() const;
-    void DownloadInstaller() const;
+    void DownloadInstaller();
 
     UpdateSource source;
 };

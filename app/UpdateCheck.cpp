@@ -6,12 +6,20 @@
 #include "OutilHttp.h"
 #include "TInfoNotification.h"
 #include "TThreadUpdate.h"
+#include "WaitCursorOverride.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 UpdateCheck::UpdateCheck(QTimer& updateTimer, QWidget& updateButton, NoticeSink noticeSink, UpdateSource updateSource)
-    : timer(updateTimer), button(updateButton), queueNotice(std::move(noticeSink)), source(std::move(updateSource)) {}
+    : timer(updateTimer),
+      button(updateButton),
+      queueNotice(std::move(noticeSink)),
+      source(std::move(updateSource)),
+      endContext(std::make_unique<QObject>()) {}
+
+UpdateCheck::~UpdateCheck() = default;
 
 QString UpdateCheck::InstallerPath(const QString& dataFolder) {
     // The data folder keeps its trailing separator: the doubled one is read as one.
@@ -33,31 +41,40 @@ void UpdateCheck::Start(const QString& installerPath, QObject* context, std::fun
     if (!IsInternetAvailable())
         return;
     auto* thread = new TThreadUpdate(false, installerPath, source);
-    thread->SetOnTerminate(context, [onEnd = std::move(onEnd)](TThread*) { onEnd(); });
+    thread->SetOnTerminate(endContext.get(),
+                           [this, context = QPointer<QObject>(context), onEnd = std::move(onEnd)](TThread* sender) {
+                               verifiedByCheck = static_cast<TThreadUpdate*>(sender)->Verified;
+                               if (context)
+                                   onEnd();
+                           });
     thread->SetFreeOnTerminate(true);
 }
 
+// The file must still be the one the worker verified: its identity is compared, its bytes
+// are not read again.
 void UpdateCheck::Finish(const QString& installerPath) {
-    if (!HasVerifiedInstaller(installerPath)) {
+    if (!verifiedByCheck || FileIdentityAt(installerPath) != verifiedByCheck->Identity) {
         timer.start();
         return;
     }
     button.setVisible(true);
     timer.stop();
-    queueNotice(MakeNotice(installerPath));
+    queueNotice(MakeNotice(installerPath), *verifiedByCheck);
 }
 
+// The check right before the start reads the installer once; what starts is those bytes.
 bool UpdateCheck::StartInstaller(const QString& installerPath, const QString& installFolder) {
-    if (!HasVerifiedInstaller(installerPath)) {
+    std::optional<VerifiedInstaller> installer;
+    {
+        const WaitCursorOverride waiting;
+        installer = KeepVerifiedInstaller(installerPath, source.PublicKey);
+    }
+    if (!installer) {
         ShowMessage(QStringLiteral("Aucune maj dispo"));
         button.setVisible(false);
         return false;
     }
     // Whether it could start is not looked at: the notifier ends all the same.
-    StartVerifiedInstaller(installerPath, installFolder, source.PublicKey);
+    StartInstallerCopy(installerPath, *installer, installFolder);
     return true;
-}
-
-bool UpdateCheck::HasVerifiedInstaller(const QString& installerPath) const {
-    return KeepVerifiedInstaller(installerPath, source.PublicKey);
 }

@@ -58,11 +58,7 @@ bool IsInternetAvailable() {
 
 std::string GetFileVersion(const std::string& fileName) {
     const auto block = ReadFixedFileInfo(QString::fromStdString(fileName));
-    if (!block)
-        return {};
-    const auto half = [](std::uint32_t word, int shift) { return std::to_string((word >> shift) & 0xFFFF); };
-    return half(block->FileVersionMS, 16) + "." + half(block->FileVersionMS, 0) + "." + half(block->FileVersionLS, 16) +
-           "." + half(block->FileVersionLS, 0);
+    return block ? FileVersionText(*block).toStdString() : std::string();
 }
 
 std::string GetDelimitedField(int index, const std::string& text, char separator) {

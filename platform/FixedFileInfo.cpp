@@ -106,3 +106,11 @@ std::optional<FixedFileInfo> FixedFileInfoFromBytes(QByteArrayView bytes) {
         return FromElf(bytes);
     return FirstBlockInBytes(bytes);
 }
+
+QString FileVersionText(const FixedFileInfo& block) {
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(block.FileVersionMS >> 16)
+        .arg(block.FileVersionMS & 0xFFFF)
+        .arg(block.FileVersionLS >> 16)
+        .arg(block.FileVersionLS & 0xFFFF);
+}

@@ -57,3 +57,5 @@ constexpr FixedFileInfo MakeFixedFileInfo(std::uint16_t a, std::uint16_t b, std:
 std::optional<FixedFileInfo> ReadFixedFileInfo(const QString& fileName);
 // The same reading of a file's bytes.
 std::optional<FixedFileInfo> FixedFileInfoFromBytes(QByteArrayView bytes);
+// The block's file version as text: its four parts in order, "a.b.c.d".
+QString FileVersionText(const FixedFileInfo& block);

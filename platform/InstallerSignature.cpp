@@ -1,5 +1,7 @@
 #include "InstallerSignature.h"
 
+#include "FixedFileInfo.h"
+
 #include <QFile>
 
 #include <sodium.h>
@@ -10,14 +12,6 @@
 
 namespace {
 
-bool ReadWholeFile(const QString& path, QByteArray& content) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    content = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
 bool SignatureVerifies(const QByteArray& installer, const QByteArray& signature, const QByteArray& publicKey) {
     if (publicKey.size() != InstallerPublicKeySize || signature.size() != InstallerSignatureSize || sodium_init() < 0)
         return false;
@@ -25,6 +19,10 @@ bool SignatureVerifies(const QByteArray& installer, const QByteArray& signature,
                                        reinterpret_cast<const unsigned char*>(installer.constData()),
                                        static_cast<unsigned long long>(installer.size()),
                                        reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+}
+
+QString VersionText(const std::optional<FixedFileInfo>& block) {
+    return block ? FileVersionText(*block) : QString();
 }
 
 }  // namespace
@@ -45,21 +43,24 @@ bool VerifyInstallerSignature(const QString& installerPath, const QByteArray& pu
     return ReadVerifiedInstaller(installerPath, publicKey).has_value();
 }
 
-std::optional<QByteArray> ReadVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
-    QByteArray signature;
-    QByteArray installer;
-    if (!ReadWholeFile(InstallerSignaturePath(installerPath), signature) || !ReadWholeFile(installerPath, installer) ||
-        !SignatureVerifies(installer, signature, publicKey))
+std::optional<VerifiedInstaller> ReadVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
+    const auto signature = ReadRegularFile(InstallerSignaturePath(installerPath), InstallerSignatureSize);
+    if (!signature)
         return std::nullopt;
-    return installer;
+    auto installer = ReadRegularFile(installerPath, InstallerMaximumBytes);
+    if (!installer || !SignatureVerifies(installer->Bytes, signature->Bytes, publicKey))
+        return std::nullopt;
+    QString version = VersionText(FixedFileInfoFromBytes(installer->Bytes));
+    return VerifiedInstaller{std::move(installer->Bytes), installer->Identity, std::move(version)};
 }
 
-bool KeepVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
-    if (!QFile::exists(installerPath))
-        return false;
-    if (VerifyInstallerSignature(installerPath, publicKey))
-        return true;
-    QFile::remove(installerPath);
-    QFile::remove(InstallerSignaturePath(installerPath));
-    return false;
+std::optional<VerifiedInstaller> KeepVerifiedInstaller(const QString& installerPath, const QByteArray& publicKey) {
+    if (!FileIdentityAt(installerPath))
+        return std::nullopt;
+    auto verified = ReadVerifiedInstaller(installerPath, publicKey);
+    if (!verified) {
+        QFile::remove(installerPath);
+        QFile::remove(InstallerSignaturePath(installerPath));
+    }
+    return verified;
 }

@@ -66,9 +66,12 @@ QStringList InstallerArguments(const QString& installFolder) {
 // The file at the path may change after it was read: what runs is the copy of the bytes that
 // were checked, in a folder no one else can write to.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder, const QByteArray& publicKey) {
-    const std::optional<QByteArray> installer = ReadVerifiedInstaller(installerPath, publicKey);
-    if (!installer)
-        return false;
-    const QString copy = PrivateCopy(installerPath, *installer);
+    const std::optional<VerifiedInstaller> installer = ReadVerifiedInstaller(installerPath, publicKey);
+    return installer && StartInstallerCopy(installerPath, *installer, installFolder);
+}
+
+bool StartInstallerCopy(const QString& installerPath, const VerifiedInstaller& installer,
+                        const QString& installFolder) {
+    const QString copy = PrivateCopy(installerPath, installer.Content);
     return !copy.isEmpty() && StartDetachedProcess(copy, InstallerArguments(installFolder));
 }

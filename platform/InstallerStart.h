@@ -18,3 +18,8 @@ QStringList InstallerArguments(const QString& installFolder);
 // when the signature does not verify, the copy cannot be made or the start fails.
 bool StartVerifiedInstaller(const QString& installerPath, const QString& installFolder,
                             const QByteArray& publicKey = BuiltInInstallerPublicKey());
+
+// The second half of StartVerifiedInstaller, for a caller that has verified the installer at
+// the path itself: writes the checked bytes to the private copy and starts that copy. The file
+// at the path is not read again.
+bool StartInstallerCopy(const QString& installerPath, const VerifiedInstaller& installer, const QString& installFolder);

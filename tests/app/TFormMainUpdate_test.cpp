@@ -39,10 +39,9 @@ protected:
         server.Server().Get(R"(/pub/Notifications/Corvanelle/(update\.dat|update\.exe|update\.exe\.sig))",
                             [this](const httplib::Request& request, httplib::Response& response) {
                                 const std::string file = request.matches[1];
-                                const QByteArray content = file == "update.dat" ? version
-                                                           : file == "update.exe"
-                                                               ? RecordingInstaller::Script()
-                                                               : signer.Sign(RecordingInstaller::Script());
+                                const QByteArray content = file == "update.dat"   ? version
+                                                           : file == "update.exe" ? Installer()
+                                                                                  : signer.Sign(Installer());
                                 response.set_content(content.toStdString(), "application/octet-stream");
                             });
         server.Start();
@@ -73,6 +72,8 @@ protected:
     }
 
     QString InstallerPath() const { return form->DataFolder() + QStringLiteral("/update.exe"); }
+    // The published installer: newer than the notifier, as its version block says.
+    static QByteArray Installer() { return RecordingInstaller::ScriptOfVersion(7, 0); }
 
     InstallerSigner signer;
     QByteArray version;
@@ -96,7 +97,7 @@ TEST_F(TFormMainUpdateTest, ANewerVersionShowsTheButtonThatStartsTheInstallerAnd
     EXPECT_FALSE(form->TimerUpdate->isActive());
 
     MessageRecorder messages;
-    const RecordingInstaller installer(InstallerPath());
+    const RecordingInstaller installer(InstallerPath(), Installer());
     form->BtUpdateClick();
     ASSERT_TRUE(installer.WaitUntilRun());
     EXPECT_EQ(installer.Arguments(), QStringList({QStringLiteral("/SILENT"),
@@ -117,7 +118,6 @@ TEST_F(TFormMainUpdateTest, TheButtonWithoutAnInstallerSaysSoHidesAndTheNotifier
 TEST_F(TFormMainUpdateTest, TheInstallerButtonOfThePopupQuitsTheNotifierAndStartsTheLauncher) {
     version = QByteArrayLiteral("7.0.0.0\n");
     RunCheck();
-    // The stand-in installer has no version block: the pop-up offers it as newer.
     ASSERT_EQ(FormNotif->GetCount(), 1);
     FormNotif->SetInstallerPublicKey(signer.PublicKey());
     QList<QStringList> started;

@@ -24,7 +24,7 @@ protected:
     }
 
     void ShowUpdateNotice() {
-        form->AddNotification(UpdateNotice());
+        AddUpdateNotice();
         form->ShowNext();
         ASSERT_EQ(form->GetTag(), UpdateNoticeID);
     }
@@ -92,7 +92,7 @@ TEST_F(TFormNotifActionsTest, InstallerThatFailsTheSignatureCheckIsDeletedAndNot
             InstallerSigner().SignFile(InstallerPath());
         else
             QFile::remove(InstallerPath() + ".sig");
-        form->AddNotification(UpdateNotice());
+        AddUpdateNotice();
         form->ShowNext();
         EXPECT_NE(form->GetTag(), UpdateNoticeID);
         form->BtGoToClick();
@@ -123,7 +123,7 @@ TEST_F(TFormNotifActionsTest, InstallerGoneOrNotNewerOnlyClosesTheWindow) {
 // article whose link reads "Update" goes the article's way, and that link opens nothing.
 TEST_F(TFormNotifActionsTest, ArticleWhoseLinkReadsUpdateNeverTakesTheInstallerRoad) {
     WriteInstaller(6, 4, 0, 0);
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     auto record = Record(6);
     record->SetURL("Update");
     form->AddNotification(std::move(record));

@@ -162,7 +162,7 @@ TEST_F(TFormNotifLayoutTest, TitleKeepsTwoLinesAndTheDomainReadsFromItsStart) {
 
 TEST_F(TFormNotifLayoutTest, UpdateNoticeShowsWholeWithoutOverlap) {
     WriteInstaller(7, 0, 0, 0);
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     form->ShowNext();
     ASSERT_EQ(form->GetTag(), UpdateNoticeID);
     EXPECT_FALSE(form->ImageEnView->isVisible());

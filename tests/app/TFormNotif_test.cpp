@@ -58,7 +58,8 @@ TEST_F(TFormNotifTest, RepeatedIdKeepsTheHeldRecord) {
 }
 
 TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
-    // An installer is trusted, and its version read, only once its signature verified.
+    // An installer is trusted, and its version read, only once its signature verified; one
+    // whose verified bytes carry no version block is not offered either.
     enum class Installer { Missing, Older, Equal, Newer, WithoutVersion, NewerUnsigned, NewerChangedAfterSigning };
     const struct {
         Installer installer;
@@ -70,7 +71,7 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
         {Installer::Older, false, false, -1},
         {Installer::Equal, false, false, -1},
         {Installer::Newer, true, true, 7},
-        {Installer::WithoutVersion, true, true, 7},
+        {Installer::WithoutVersion, false, false, -1},
         {Installer::NewerUnsigned, false, false, -1},
         {Installer::NewerChangedAfterSigning, false, false, -1},
     };
@@ -97,7 +98,7 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
             WriteInstaller(6, 3, 0, 1);
             WriteVersionedFile(InstallerPath(), 9, 0, 0, 0);
         }
-        form->AddNotification(UpdateNotice());
+        AddUpdateNotice();
         EXPECT_EQ(HeldIDs().contains(UpdateNoticeID), test.held);
         EXPECT_EQ(QFileInfo::exists(InstallerPath()), test.fileKept);
         EXPECT_EQ(form->GetTag(), test.tagAfter);
@@ -106,10 +107,11 @@ TEST_F(TFormNotifTest, UpdateNoticeIsKeptOnlyForANewerInstaller) {
 
 TEST_F(TFormNotifTest, HeldUpdateNoticeIsDroppedWhenItsInstallerIsNoLongerNewer) {
     WriteInstaller(7, 0, 0, 0);
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     form->AddNotification(Record(4));
     ASSERT_EQ(HeldIDs(), (QList<int>{UpdateNoticeID, 4}));
     WriteInstaller(6, 3, 0, 0);
+    HandOverInstallerCheck();
     EXPECT_FALSE(form->IsUpdateNewer(InstallerPath()));
     EXPECT_EQ(HeldIDs(), (QList<int>{4}));
     EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
@@ -137,7 +139,7 @@ TEST_F(TFormNotifTest, DisplayShowsTheRecordAsPlainText) {
 TEST_F(TFormNotifTest, UpdateNoticeReadsInstaller) {
     WriteInstaller(6, 4, 0, 0);
     form->AddNotification(Record(1));
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     form->Display(form->GetNotifications().back().get());
     EXPECT_EQ(form->GetTag(), UpdateNoticeID);
     EXPECT_EQ(form->LabelTitle->text(), "Mise à jour");
@@ -151,7 +153,7 @@ TEST_F(TFormNotifTest, UpdateNoticeReadsInstaller) {
 TEST_F(TFormNotifTest, DisplayOfANoticeWhoseInstallerWentMissingDiscardsIt) {
     WriteInstaller(6, 4, 0, 0);
     form->AddNotification(Record(1));
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     form->Display(form->GetNotifications().front().get());
     QFile::remove(InstallerPath());
     form->Display(form->GetNotifications().back().get());
@@ -239,9 +241,10 @@ TEST_F(TFormNotifTest, ClosedWindowComesBackAtTheNextTick) {
 
 TEST_F(TFormNotifTest, OutdatedNoticePickedByShowNextShowsNothingUntilTheNextTick) {
     WriteInstaller(6, 4, 0, 0);
-    form->AddNotification(UpdateNotice());
+    AddUpdateNotice();
     form->AddNotification(Record(5));
     WriteInstaller(6, 3, 0, 0);
+    HandOverInstallerCheck();
     form->ShowNext();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->GetTag(), -1);

@@ -116,9 +116,12 @@ protected:
     QWidget button{&window};
     QObject context;
     std::vector<std::unique_ptr<TInfoNotification>> notices;
-    UpdateCheck::NoticeSink queueNotice = [this](std::unique_ptr<TInfoNotification> notice) {
+    UpdateCheck::NoticeSink queueNotice = [this](std::unique_ptr<TInfoNotification> notice,
+                                                 const VerifiedInstaller& installer) {
         notices.push_back(std::move(notice));
+        verifiedVersions.push_back(installer.FileVersion);
     };
+    std::vector<QString> verifiedVersions;
 };
 
 TEST_F(UpdateCheckTest, TheInstallerPathHasTheDoubledSeparator) {
@@ -204,7 +207,10 @@ TEST_F(UpdateCheckTest, AnInstallerThatCannotBeSavedEndsTheCheckQuietly) {
 TEST_F(UpdateCheckTest, AnInstallerOfTheNotifiersOwnVersionIsDroppedAndTheButtonThenSaysSo) {
     TFormNotif popup;
     popup.SetExecutablePath(QCoreApplication::applicationFilePath());
-    queueNotice = [&popup](std::unique_ptr<TInfoNotification> notice) { popup.AddNotification(std::move(notice)); };
+    queueNotice = [&popup](std::unique_ptr<TInfoNotification> notice, const VerifiedInstaller& installer) {
+        popup.SetVerifiedInstaller(installer);
+        popup.AddNotification(std::move(notice));
+    };
     server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
     // This program carries the notifier's version block: it serves as an installer of that version.
     PublishInstaller(ReadFileContent(QCoreApplication::applicationFilePath()), &signer);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
 #include <memory>
 
@@ -243,6 +245,27 @@ TEST(UpdateLauncherProgram, EndsWithCodeZeroAndRunsNoInstallerSignedWithAnotherK
         EXPECT_EQ(program.exitCode(), 0);
     }
     EXPECT_FALSE(installer.WaitUntilRun(1000));
+}
+
+// An installer path naming a FIFO that nobody writes to, with a signature beside it: the
+// launcher refuses it at once instead of waiting for a writer for ever.
+TEST(UpdateLauncherProgram, EndsAtOnceWhenTheInstallerIsAFifo) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fifo = folder.filePath(QStringLiteral("update.exe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    WriteFileContent(fifo + QStringLiteral(".sig"), QByteArray(64, 'x'));
+    QProcess program;
+    program.start(QStringLiteral(CORVANELLE_BINARY_DIR "/launcher/majoreur"),
+                  {UniqueName(QStringLiteral("notifier-")), fifo});
+    const bool ended = program.waitForFinished(60000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished();
+    }
+    EXPECT_TRUE(ended) << "the launcher still waited for the FIFO after a minute";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
 
 }  // namespace

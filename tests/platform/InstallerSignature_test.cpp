@@ -1,6 +1,7 @@
 #include "InstallerSignature.h"
 
 #include "FileContent.h"
+#include "FixedFileInfo.h"
 #include "InstallerSigner.h"
 
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -29,6 +32,34 @@ protected:
 TEST_F(InstallerSignatureTest, AcceptsTheSignatureOfTheInstallerUnderItsKey) {
     signer.SignFile(installer);
     EXPECT_TRUE(VerifyInstallerSignature(installer, signer.PublicKey()));
+}
+
+// The version comes from the bytes that verified; bytes without a version block give none.
+TEST_F(InstallerSignatureTest, GivesTheCheckedBytesWithTheirVersion) {
+    const FixedFileInfo block = MakeFixedFileInfo(2, 5, 0, 118);
+    const QByteArray versioned =
+        QByteArray("#!/bin/sh\n#") + QByteArray(reinterpret_cast<const char*>(&block), sizeof block) + "\n";
+    for (const QByteArray& content : {versioned, QByteArray("#!/bin/sh\necho installing\n")}) {
+        WriteFileContent(installer, content);
+        signer.SignFile(installer);
+        const auto verified = ReadVerifiedInstaller(installer, signer.PublicKey());
+        ASSERT_TRUE(verified);
+        EXPECT_EQ(verified->Content, content);
+        EXPECT_EQ(verified->FileVersion, content == versioned ? QStringLiteral("2.5.0.118") : QString());
+        EXPECT_EQ(verified->Identity, FileIdentityAt(installer));
+    }
+}
+
+// Both files are read as regular files within their bounds: a FIFO never makes the check wait.
+TEST_F(InstallerSignatureTest, RefusesAnInstallerOrSignatureThatIsAFifo) {
+    signer.SignFile(installer);
+    const QString fifo = folder.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QFile::copy(signature, fifo + QStringLiteral(".sig"));
+    EXPECT_FALSE(ReadVerifiedInstaller(fifo, signer.PublicKey()));
+    ASSERT_TRUE(QFile::remove(signature));
+    ASSERT_EQ(mkfifo(QFile::encodeName(signature).constData(), 0600), 0);
+    EXPECT_FALSE(ReadVerifiedInstaller(installer, signer.PublicKey()));
 }
 
 TEST_F(InstallerSignatureTest, AcceptsThePathWithADoubledSeparator) {

@@ -49,6 +49,17 @@ TEST_F(InstallerStartTest, RunsTheBytesThatWereCheckedEvenWhenTheFileChangesAfte
     EXPECT_EQ(QFileInfo(QFileInfo(started).absolutePath()).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
 }
 
+// The file is replaced between the check and the copy: the copy holds the checked bytes.
+TEST_F(InstallerStartTest, CopiesTheBytesThatWereCheckedEvenWhenTheFileChangesBeforeTheCopy) {
+    const std::optional<VerifiedInstaller> checked = ReadVerifiedInstaller(installer.Path(), signer.PublicKey());
+    ASSERT_TRUE(checked);
+    const QString mark = installer.Path() + QStringLiteral(".swapped");
+    WriteFileContent(installer.Path(), "#!/bin/sh\ntouch '" + QFile::encodeName(mark) + "'\n");
+    ASSERT_TRUE(StartInstallerCopy(installer.Path(), *checked, QStringLiteral("/opt/corvanelle")));
+    ASSERT_TRUE(installer.WaitUntilRun());
+    EXPECT_FALSE(QFile::exists(mark));
+}
+
 TEST_F(InstallerStartTest, StartsNothingThatFailsTheCheck) {
     const InstallerSigner otherSigner;
     SwapOnStart swap(installer.Path());

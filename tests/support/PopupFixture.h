@@ -86,6 +86,17 @@ protected:
 
     std::unique_ptr<TInfoNotification> UpdateNotice() const { return UpdateCheck::MakeNotice(InstallerPath()); }
 
+    // What the update check's worker hands over with the notice: the installer as it verifies
+    // now (nothing when it does not).
+    void HandOverInstallerCheck() const {
+        form->SetVerifiedInstaller(ReadVerifiedInstaller(InstallerPath(), signer.PublicKey()));
+    }
+    // The update notice queued as the end of an update check queues it.
+    void AddUpdateNotice() const {
+        HandOverInstallerCheck();
+        form->AddNotification(UpdateNotice());
+    }
+
     void WriteInstaller(quint16 a, quint16 b, quint16 c, quint16 d) const {
         QDir().mkpath(xdg.Path() + "/data/NotificationsCorvanelle");
         WriteVersionedFile(InstallerPath(), a, b, c, d);

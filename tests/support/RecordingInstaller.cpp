@@ -1,6 +1,7 @@
 #include "RecordingInstaller.h"
 
 #include "FileContent.h"
+#include "FixedFileInfo.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,8 +39,15 @@ QByteArray RecordingInstaller::Script() {
         "mv \"$record.part\" \"$record\"\n");
 }
 
-RecordingInstaller::RecordingInstaller(QString installerPath) : path(std::move(installerPath)) {
-    WriteFileContent(path, Script());
+// The shell stops reading at "exit", before the block's binary bytes.
+QByteArray RecordingInstaller::ScriptOfVersion(quint16 major, quint16 minor) {
+    const FixedFileInfo block = MakeFixedFileInfo(major, minor, 0, 0);
+    return Script() + "exit 0\n" + QByteArray(reinterpret_cast<const char*>(&block), sizeof block) + "\n";
+}
+
+RecordingInstaller::RecordingInstaller(QString installerPath, const QByteArray& script)
+    : path(std::move(installerPath)) {
+    WriteFileContent(path, script);
 }
 
 bool RecordingInstaller::WaitUntilRun(int timeoutMilliseconds) const {

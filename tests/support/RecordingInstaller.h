@@ -11,9 +11,13 @@ class RecordingInstaller {
 public:
     // The script's text; its record goes beside whatever path it is started from.
     static QByteArray Script();
+    // The same script carrying the version block of file version major.minor.0.0 after its
+    // end, as a published installer carries one.
+    static QByteArray ScriptOfVersion(quint16 major, quint16 minor);
 
-    // Writes the script to the path without the executable right, as a download leaves it.
-    explicit RecordingInstaller(QString path);
+    // Writes the script (Script() or ScriptOfVersion()) to the path without the executable
+    // right, as a download leaves it.
+    explicit RecordingInstaller(QString path, const QByteArray& script = Script());
 
     QString Path() const { return path; }
     // Waits until the script has run, for at most the time given; true when it ran.

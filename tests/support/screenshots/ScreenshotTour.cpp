@@ -281,6 +281,7 @@ int ShowUpdateNotice(int argc, char** argv) {
     TFormNotif form;
     form.SetExecutablePath(QStringLiteral(CORVANELLE_VERSION_PROBE));
     form.SetInstallerPublicKey(signer.PublicKey());
+    form.SetVerifiedInstaller(ReadVerifiedInstaller(installer, signer.PublicKey()));
     form.AddNotification(UpdateCheck::MakeNotice(installer));
     form.ShowNext();
     return application.exec();
