@@ -1,6 +1,7 @@
 #include "HttpClient.h"
 
 #include "Exception.h"
+#include "InstallerSignature.h"
 #include "MultipartFormData.h"
 
 #include <QFileInfo>
@@ -107,7 +108,7 @@ private:
 TransferLimits TransferLimits::ForInstaller() {
     TransferLimits limits;
     limits.TotalTimeoutMilliseconds = 30 * 60 * 1000;
-    limits.MaximumBodyBytes = qint64{256} * 1024 * 1024;
+    limits.MaximumBodyBytes = InstallerMaximumBytes;
     return limits;
 }
 

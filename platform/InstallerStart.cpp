@@ -13,12 +13,11 @@
 
 namespace {
 
-const QString PrivateFolderPrefix = QStringLiteral("installer-");
-
 // A new folder "installer-XXXXXX" in the parent, made by mkdtemp: mode 0700, so that no other
 // user can put anything in it or change what is there. Empty text on failure.
 QString MakePrivateFolder(const QString& parent) {
-    QByteArray pattern = QFile::encodeName(QDir(parent).filePath(PrivateFolderPrefix + QStringLiteral("XXXXXX")));
+    QByteArray pattern =
+        QFile::encodeName(QDir(parent).filePath(QLatin1String(InstallerCopyFolderPrefix) + QStringLiteral("XXXXXX")));
     if (mkdtemp(pattern.data()) == nullptr)
         return {};
     return QFile::decodeName(pattern);

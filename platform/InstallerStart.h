@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+// Start of the name of the private folder that holds an installer copy; mkdtemp adds six
+// letters or digits.
+inline constexpr char InstallerCopyFolderPrefix[] = "installer-";
+
 // The installer's silent command line: "/SILENT" and "/DIR=" followed by the folder to
 // install into, as an argument vector (no shell, no quoting needed).
 QStringList InstallerArguments(const QString& installFolder);

@@ -1,4 +1,5 @@
 #include "StartUpCleanUp.h"
+#include "InstallerStart.h"
 
 #include <QFile>
 
@@ -116,7 +117,8 @@ void RemoveLeftOverFiles(const QString& folder, const QRegularExpression& name) 
 
 void RemoveInstallerCopies(const QString& folder) {
     // mkdtemp's six characters are letters and digits.
-    static const QRegularExpression copyName(QStringLiteral("installer-[A-Za-z0-9]{6}"));
+    static const QRegularExpression copyName(QLatin1String(InstallerCopyFolderPrefix) +
+                                             QStringLiteral("[A-Za-z0-9]{6}"));
     const Descriptor parent = OpenFolder(folder);
     if (!parent.Valid())
         return;
