@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "EventLoopWait.h"
 #include "FileContent.h"
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
@@ -11,7 +12,6 @@
 #include "WidgetTestApplication.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -89,10 +89,7 @@ protected:
             ended = true;
         });
         EXPECT_FALSE(timer.isActive()) << "the timer is off while a check runs";
-        const QDeadlineTimer deadline(30000);
-        while (!ended && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        ASSERT_TRUE(ended);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ended; }, 30000));
     }
 
     std::vector<std::string> Fetched() const { return server->loopback.Requests(); }

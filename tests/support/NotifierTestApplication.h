@@ -1,11 +1,11 @@
 #pragma once
 
+#include "EventLoopWait.h"
 #include "RefusingAddresses.h"
 #include "TNotifierApplication.h"
 #include "TThread.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -19,9 +19,7 @@
 class WorkersEnd : public ::testing::Environment {
 public:
     void TearDown() override {
-        QDeadlineTimer deadline(90000);
-        while (TThread::RunningCount() > 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ProcessEventsUntil([] { return TThread::RunningCount() == 0; }, 90000);
         QCoreApplication::processEvents();
     }
 };
