@@ -136,7 +136,8 @@ private:
     QString GoToHint;
     QString ExecutablePath;
     QByteArray InstallerPublicKey;
-    // The picture in the view at its own size, fitted again when the window shows.
+    // The picture in the view at the size the loader fitted it to, fitted again when the
+    // window shows.
     QImage Picture;
 };
 

@@ -22,6 +22,6 @@ void ForEachFeedItem(const XmlNode& node, const std::function<void(const XmlNode
 
 // The notification record for an item or entry element, filled from its direct children;
 // null when the item lacks a title, an identity or a description that is not empty once
-// cleaned. Raises only when reading the document fails (a date that cannot be read keeps
-// the date read before it).
+// cleaned. Each text is kept to 1 Mi UTF-16 units at most. Raises only when reading the
+// document fails (a date that cannot be read keeps the date read before it).
 std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item);
