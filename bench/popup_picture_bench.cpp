@@ -63,8 +63,8 @@ int MeasureOne(int width, int height, const char* format) {
     QApplication::processEvents();
     form.repaint();
     const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-    std::printf("  %5d x %-5d (%-4s %6.1f MB)  resident %6.1f MB before, %6.1f MB shown  (loaded in %.0f ms)\n",
-                width, height, format, bytes.size() / 1e6, before, ResidentMegabytes(), elapsed);
+    std::printf("  %5d x %-5d (%-4s %6.1f MB)  resident %6.1f MB before, %6.1f MB shown  (loaded in %.0f ms)\n", width,
+                height, format, bytes.size() / 1e6, before, ResidentMegabytes(), elapsed);
     return 0;
 }
 
