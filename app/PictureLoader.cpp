@@ -4,27 +4,29 @@
 #include "TThread.h"
 #include "UrlOpener.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 namespace {
 
 // Fetches and decodes one picture; the result is read by the end handler only.
 class TThreadLoadPicture : public TThread {
 public:
-    TThreadLoadPicture(PictureLoader::Fetcher fetcher, QString address)
-        : TThread(true), fetcher(std::move(fetcher)), address(std::move(address)) {}
+    TThreadLoadPicture(PictureLoader::Fetcher fetcher, QString address, QSize box)
+        : TThread(true), fetcher(std::move(fetcher)), address(std::move(address)), box(box) {}
 
     QImage Picture;
 
 protected:
     void Execute() override {
         NameThread("picture");
-        QImage decoded;
-        if (decoded.loadFromData(fetcher(address)))
-            Picture = std::move(decoded);
+        Picture = PictureLoader::DecodeFitted(fetcher(address), box);
     }
 
 private:
     PictureLoader::Fetcher fetcher;
     QString address;
+    QSize box;
 };
 
 }  // namespace
@@ -35,9 +37,9 @@ void PictureLoader::SetFetcher(Fetcher value) {
     fetcher = value ? std::move(value) : Fetcher(FetchWithHttpClient);
 }
 
-void PictureLoader::Load(const QString& address) {
+void PictureLoader::Load(const QString& address, const QSize& box) {
     const quint64 load = ++latestLoad;
-    auto* thread = new TThreadLoadPicture(fetcher, address);
+    auto* thread = new TThreadLoadPicture(fetcher, address, box);
     thread->SetFreeOnTerminate(true);
     thread->SetOnTerminate(this, [this, load](TThread* sender) {
         --running;
@@ -60,4 +62,36 @@ QByteArray PictureLoader::FetchWithHttpClient(const QString& address) {
     HttpClient client;
     client.SetHandleRedirects(true);
     return client.Get(address.trimmed());
+}
+
+QSize PictureLoader::FittedSize(const QSize& picture, const QSize& box) {
+    if (picture.isEmpty() || box.isEmpty())
+        return picture;
+    const QSize toWidth(box.width(), qMax(1, qRound(double(picture.height()) * box.width() / picture.width())));
+    if (toWidth.height() <= box.height())
+        return toWidth;
+    return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// The reader learns the picture's size from its header and decodes straight to the fitted
+// size: a JPEG decoder then never expands the full picture, and other formats are scaled
+// right after decoding, so that only the fitted picture outlives this call.
+QImage PictureLoader::DecodeFitted(const QByteArray& bytes, const QSize& box) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid()) {
+        // A picture turned a quarter by its orientation tag is scaled before it is turned.
+        const bool turned =
+            reader.autoTransform() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        const QSize fitted = FittedSize(turned ? size.transposed() : size, box);
+        reader.setScaledSize(turned ? fitted.transposed() : fitted);
+    }
+    QImage picture = reader.read();
+    if (picture.isNull() || size.isValid())
+        return picture;
+    // A format that gives its size only once decoded.
+    return picture.scaled(FittedSize(picture.size(), box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -244,7 +244,7 @@ void TFormNotif::ShowPicture(const QString& address) {
         placeholder.load(NotifierImages::Placeholder);
     }
     SetPicture(placeholder);
-    PictureLoading->Load(address);
+    PictureLoading->Load(address, ImageEnView->size());
 }
 
 void TFormNotif::SetPicture(const QImage& picture) {
@@ -258,8 +258,7 @@ void TFormNotif::FitPicture() {
         ImageEnView->clear();
         return;
     }
-    QImage fitted = Picture.scaledToWidth(ImageEnView->width(), Qt::SmoothTransformation);
-    if (fitted.height() > ImageEnView->height())
-        fitted = Picture.scaled(ImageEnView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ImageEnView->setPixmap(QPixmap::fromImage(fitted));
+    const QSize fitted = PictureLoader::FittedSize(Picture.size(), ImageEnView->size());
+    ImageEnView->setPixmap(QPixmap::fromImage(
+        fitted == Picture.size() ? Picture : Picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }

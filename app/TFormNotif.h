@@ -144,7 +144,8 @@ private:
     QString ExecutablePath;
     QByteArray InstallerPublicKey;
     std::optional<VerifiedInstaller> VerifiedUpdate;
-    // The picture in the view at its own size, fitted again when the window shows.
+    // The picture in the view at the size the loader fitted it to, fitted again when the
+    // window shows.
     QImage Picture;
 };
 

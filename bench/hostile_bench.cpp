@@ -59,6 +59,23 @@ std::string EntityAmplification(int references) {
     return Rss(Item("x", description), doctype);
 }
 
+std::string Repeated(const std::string& unit, long long count) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * unit.size());
+    for (long long index = 0; index < count; ++index)
+        text += unit;
+    return text;
+}
+
+// A document of about `size` bytes whose one description repeats `unit`; the doctype, when
+// given, declares what the unit refers to.
+std::string RepeatedDescription(const std::string& unit, long long size, const std::string& doctype = {}) {
+    const std::string frame = Rss(Item("x", ""), doctype);
+    const long long count =
+        std::max<long long>(0, size - static_cast<long long>(frame.size())) / static_cast<long long>(unit.size());
+    return Rss(Item("x", Repeated(unit, count)), doctype);
+}
+
 // A gzip stream of `size` zero bytes.
 std::string GzipOfZeros(long long size) {
     z_stream stream{};
@@ -94,7 +111,7 @@ struct Setup {
 };
 
 struct Case {
-    const char* name;
+    std::string name;
     std::string description;
     Setup setup;
 };
@@ -187,7 +204,7 @@ void RunCase(const Case& one) {
     int goodDownloads = 0;
     for (const std::string& request : plain.Requests())
         goodDownloads += request.rfind("GET /good", 0) == 0 ? 1 : 0;
-    std::printf("%-22s wall %7.2f s  cpu %7.2f s  peak RSS %8.1f MB  %-18s items stored %d", one.name,
+    std::printf("%-22s wall %7.2f s  cpu %7.2f s  peak RSS %8.1f MB  %-18s items stored %d", one.name.c_str(),
                 figures.wallSeconds, figures.cpuSeconds, figures.maxResidentKb / 1024.0, Ending(figures),
                 StoredItems(dataFolder, hostileUrl));
     if (one.setup.goodFeedAfter)
@@ -218,6 +235,40 @@ std::vector<Case> Cases() {
                           },
                           false, false, false, false, 90}});
     }
+    // The documents whose reading cost grew with the square of their size, at sizes up to just
+    // under the transfer limit of 32 MiB, each followed by a good feed in the same run. Each is
+    // made only when its case runs, so that the poll driver, forked from this process, does not
+    // start with every document resident.
+    const std::string smallEntity = "<!DOCTYPE rss [<!ENTITY a \"0123456789\">]>\n";
+    const auto served = [](std::function<std::string()> make) {
+        return [make](LoopbackServer& plain, LoopbackServer&) {
+            const auto document = std::make_shared<std::string>(make());
+            plain.Server().Get("/hostile", [document](const httplib::Request&, httplib::Response& response) {
+                response.set_content(*document, rssType);
+            });
+        };
+    };
+    for (const auto& [label, size] :
+         {std::pair{"0.5MB", 500'000LL}, {"1MB", 1'000'000LL}, {"2MB", 2'000'000LL}, {"32MiB", (32LL << 20) - 4096}}) {
+        cases.push_back(
+            {std::string("nbsp-") + label,
+             label + std::string(" document, a description of \"nbsp;\" repeated, a good feed after it"),
+             {served([size] { return RepeatedDescription("nbsp;", size); }), false, true, false, false, 600}});
+        cases.push_back({std::string("small-entity-") + label,
+                         label + std::string(" document, a 10-character entity referenced over and over, a good "
+                                             "feed after it"),
+                         {served([size, smallEntity] { return RepeatedDescription("&a;", size, smallEntity); }), false,
+                          true, false, false, 600}});
+    }
+    // The worst that the bound on entity references leaves: every allowed reference merged into
+    // one text of nearly 32 MiB.
+    cases.push_back(
+        {"long-text-entities-32MiB",
+         "32 MiB document, one text followed by 2000 references to a 10-character entity, a good feed after it",
+         {served([smallEntity] {
+              return Rss(Item("x", std::string((32 << 20) - 8192, 'x') + Repeated("&a;", 2000)), smallEntity);
+          }),
+          false, true, false, false, 600}});
     cases.push_back({"endless-body",
                      "a body that never ends (64 KB chunks as fast as taken)",
                      {[](LoopbackServer& plain, LoopbackServer&) {
@@ -272,7 +323,7 @@ int main(int argc, char** argv) {
     std::printf("one poll per hostile input in a process of its own (address space limited to %lld GiB)\n",
                 addressSpaceLimit >> 30);
     for (const Case& one : Cases())
-        if (wanted.isEmpty() || wanted.contains(QString::fromLatin1(one.name)))
+        if (wanted.isEmpty() || wanted.contains(QString::fromStdString(one.name)))
             RunCase(one);
     return 0;
 }

@@ -145,6 +145,19 @@ bool IsCharacterData(const XmlNode& node) {
     return kind == XmlNodeKind::Text || kind == XmlNodeKind::CData || kind == XmlNodeKind::Comment;
 }
 
+// No real text of a feed comes near this many UTF-16 units (a description is cut to a few
+// hundred characters by its cleaning when it holds spaces); a longer text is stored cut to
+// it, on a character boundary, so that one item cannot fill the store or the lists.
+constexpr qsizetype maxStoredTextLength = qsizetype{1} << 20;
+
+QString CappedForStore(QString text) {
+    if (text.size() <= maxStoredTextLength)
+        return text;
+    const bool splitsPair = text[maxStoredTextLength - 1].isHighSurrogate();
+    text.truncate(splitsPair ? maxStoredTextLength - 1 : maxStoredTextLength);
+    return text;
+}
+
 // A prefixed name holds ":", which the word does not.
 bool NodeIs(const XmlNode& node, const char* word) {
     if (IsCharacterData(node) || !node.NamePrefixUtf8().empty())
@@ -183,11 +196,11 @@ std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item) {
     if (values.title.isEmpty() || values.identity.isEmpty() || values.description.isEmpty())
         return nullptr;
     auto record = std::make_unique<TInfoNotification>();
-    record->SetURL(values.link);
-    record->SetURLImage(values.image);
-    record->SetDescription(values.description);
-    record->SetTitle(values.title);
-    record->SetMD5(values.identity);
+    record->SetURL(CappedForStore(std::move(values.link)));
+    record->SetURLImage(CappedForStore(std::move(values.image)));
+    record->SetDescription(CappedForStore(std::move(values.description)));
+    record->SetTitle(CappedForStore(std::move(values.title)));
+    record->SetMD5(CappedForStore(std::move(values.identity)));
     if (values.date)
         record->SetDatePub(*values.date);
     return record;

@@ -14,6 +14,9 @@
 // (element or processing instruction) is tested by its name.
 bool IsCharacterData(const XmlNode& node);
 
+// The text as the store keeps it: at most 1 Mi UTF-16 units, cut on a character boundary.
+QString CappedForStore(QString text);
+
 // True when the node is an "item" or "entry" element, in any letter case and without prefix.
 bool IsFeedItem(const XmlNode& node);
 
@@ -26,6 +29,6 @@ void ForEachFeedItem(const XmlNode& node, const std::function<void(const XmlNode
 
 // The notification record for an item or entry element, filled from its direct children;
 // null when the item lacks a title, an identity or a description that is not empty once
-// cleaned. Raises only when reading the document fails (a date that cannot be read keeps
-// the date read before it).
+// cleaned. Each text is kept to 1 Mi UTF-16 units at most. Raises only when reading the
+// document fails (a date that cannot be read keeps the date read before it).
 std::unique_ptr<TInfoNotification> ReadFeedItem(const XmlNode& item);

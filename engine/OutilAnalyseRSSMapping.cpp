@@ -8,9 +8,9 @@ namespace {
 
 // The link of the channel below node: the text of the channel's first child whose name
 // holds "LINK" (a processing instruction's target is its name, as for an item's children),
-// even when empty (an Atom self link placed before the link gives an empty
-// domain). Channels are looked for in every child that is not one; of several, the last
-// found counts.
+// even when empty (an Atom self link placed before the link gives an empty domain), capped
+// as item texts are. Channels are looked for in every child that is not one; of several, the
+// last found counts.
 std::optional<QString> ChannelLink(const XmlNode& node) {
     std::optional<QString> link;
     for (XmlNode child : node.Children()) {
@@ -21,7 +21,7 @@ std::optional<QString> ChannelLink(const XmlNode& node) {
         }
         for (XmlNode candidate : child.Children()) {
             if (!IsCharacterData(candidate) && candidate.Name().toUpper().contains(u"LINK"))
-                return candidate.Text();
+                return CappedForStore(candidate.Text());
         }
         return link;
     }

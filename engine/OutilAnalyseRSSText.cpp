@@ -18,36 +18,50 @@ constexpr Unit space = u' ';
 constexpr qsizetype cutThreshold = 350;
 constexpr qsizetype firstCutPosition = 196;  // counted from 0
 
-// The first place at or after `from` where needle (ending with ";") stands; the search goes
-// from one ";" to the next, which prose seldom holds.
-qsizetype FindEntity(const Unit* text, qsizetype length, QStringView needle, qsizetype from) {
-    const QStringView view(text, length);
-    const qsizetype last = needle.size() - 1;
-    for (qsizetype end = view.indexOf(needle[last], from + last); end >= 0; end = view.indexOf(needle[last], end + 1)) {
-        if (view.sliced(end - last, last) == needle.first(last))
-            return end - last;
-    }
-    return -1;
-}
+// The kept part of the text, written over the text as it is read: a step that deletes
+// pieces reads each character once and compares only the end of what it kept, so its time
+// is linear in the text's length however many pieces it deletes.
+class KeptText {
+public:
+    explicit KeptText(Unit* text) : text(text) {}
 
-qsizetype Erase(Unit* text, qsizetype length, qsizetype from, qsizetype to) {
-    std::copy(text + to, text + length, text + from);
-    return length - (to - from);
-}
+    void Keep(Unit unit) { text[length++] = unit; }
+    bool EndsWith(QStringView piece) const {
+        return length >= piece.size() && QStringView(text + length - piece.size(), piece.size()) == piece;
+    }
+    void DropLast(qsizetype count) { length -= qMin(count, length); }
+    qsizetype Length() const { return length; }
+
+private:
+    Unit* text;
+    qsizetype length = 0;
+};
 
 // Escaped tags "&lt;...&gt;" are deleted from the first "&lt;" as long as it stands before
-// the first "&gt;". A deletion can join an "&lt;" or "&gt;" across its edges, so the next
-// search starts three characters before the deleted place; nothing earlier can change.
+// the first "&gt;". Everything kept holds neither, so the first of them in the text is the
+// first that the kept part comes to end with; a deletion can join a new one across its
+// edges, which the kept part then ends with too. The step ends at a first "&gt;" before any
+// "&lt;", or at an "&lt;" that no "&gt;" follows: the rest stays as it is.
 qsizetype RemoveEscapedTags(Unit* text, qsizetype length) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype open = FindEntity(text, length, u"&lt;", from);
-        const qsizetype close = open < 0 ? -1 : FindEntity(text, length, u"&gt;", from);
-        if (open < 0 || close < 0 || close < open)
-            return length;
-        length = Erase(text, length, open, close + 4);
-        from = qMax<qsizetype>(0, open - 3);
+    const QStringView open = u"&lt;";
+    const QStringView close = u"&gt;";
+    KeptText kept(text);
+    qsizetype i = 0;
+    while (i < length) {
+        kept.Keep(text[i++]);
+        if (kept.EndsWith(close))
+            break;
+        if (!kept.EndsWith(open))
+            continue;
+        const qsizetype found = QStringView(text, length).indexOf(close, i);
+        if (found < 0)
+            break;
+        kept.DropLast(open.size());
+        i = found + close.size();
     }
+    while (i < length)
+        kept.Keep(text[i++]);
+    return kept.Length();
 }
 
 // Line breaks, tabs and spaces in one pass, each rule a stage that hands what it keeps to
@@ -95,17 +109,18 @@ private:
 };
 
 // "nbsp;" goes together with the character in front of it (normally the "&" of "&nbsp;"),
-// joining the words on either side; at the very start the five characters go alone.
+// joining the words on either side; at the very start the five characters go alone. The
+// first "nbsp;" of the text is the first that the kept part comes to end with, also when a
+// deletion joined it across its edges.
 qsizetype RemoveNonBreakingSpaces(Unit* text, qsizetype length) {
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype found = FindEntity(text, length, u"nbsp;", from);
-        if (found < 0)
-            return length;
-        const qsizetype start = qMax<qsizetype>(0, found - 1);
-        length = Erase(text, length, start, found + 5);
-        from = qMax<qsizetype>(0, start - 4);
+    const QStringView entity = u"nbsp;";
+    KeptText kept(text);
+    for (qsizetype i = 0; i < length; ++i) {
+        kept.Keep(text[i]);
+        if (kept.EndsWith(entity))
+            kept.DropLast(entity.size() + 1);
     }
+    return kept.Length();
 }
 
 // Letters and digits of any script count, "École" and "À la une" included; a character
@@ -121,7 +136,8 @@ qsizetype RemoveLeadingCharacters(Unit* text, qsizetype length) {
     qsizetype start = 0;
     while (start < length && text[start] != u'<' && !IsLetterOrDigitAt(text, length, start))
         ++start;
-    return Erase(text, length, 0, start);
+    std::copy(text + start, text + length, text);
+    return length - start;
 }
 
 bool IsControl(Unit unit) {

@@ -21,6 +21,40 @@ namespace {
 // external entity is refused by the loader below, so nothing outside the document is read.
 constexpr int parseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+// Counts the references to declared entities (the five predefined ones and character
+// references never ask for an entity) and stops the parse at the first one past the bound.
+// The look-ups that declarations make in the document type are no references. Lives on the
+// stack of the parse; the context's private pointer leads to it.
+class EntityReferenceBudget {
+public:
+    explicit EntityReferenceBudget(xmlParserCtxtPtr context) : lookUp(context->sax->getEntity) {
+        context->_private = this;
+        context->sax->getEntity = CountedLookUp;
+    }
+    EntityReferenceBudget(const EntityReferenceBudget&) = delete;
+    EntityReferenceBudget& operator=(const EntityReferenceBudget&) = delete;
+
+    bool Exceeded() const { return exceeded; }
+
+private:
+    static xmlEntityPtr CountedLookUp(void* userData, const xmlChar* name) {
+        auto* context = static_cast<xmlParserCtxtPtr>(userData);
+        auto* budget = static_cast<EntityReferenceBudget*>(context->_private);
+        if (context->inSubset != 0)
+            return budget->lookUp(userData, name);
+        if (budget->exceeded || ++budget->references > XmlDocument::MaxEntityReferences) {
+            budget->exceeded = true;
+            xmlStopParser(context);
+            return nullptr;
+        }
+        return budget->lookUp(userData, name);
+    }
+
+    getEntitySAXFunc lookUp;
+    int references = 0;
+    bool exceeded = false;
+};
+
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
 }
@@ -232,8 +266,13 @@ XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& n
         throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
     const QByteArray url = name.toUtf8();
     ParserErrorCollector errors;
+    const EntityReferenceBudget entityReferences(context.get());
     XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
                                            url.constData(), nullptr, parseOptions));
+    if (entityReferences.Exceeded())
+        throw Exception(QStringLiteral("The XML document %1 refers to its entities more than %2 times")
+                            .arg(name)
+                            .arg(XmlDocument::MaxEntityReferences));
     if (!document.document)
         throw Exception(ParseFailure(name, errors));
     if (xmlDocGetRootElement(document.document.get()) == nullptr)

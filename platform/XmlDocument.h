@@ -90,8 +90,16 @@ inline XmlChildRange XmlNode::Children() const {
 // into the exception's message. Move-only owner of the parsed tree.
 class XmlDocument {
 public:
-    // Raise Exception naming the file (or the given name) when the document is empty or
-    // not well-formed, or when the file cannot be read.
+    // Each reference to a declared entity makes the parser merge a copy of the entity's
+    // content into the text around it, and the merge reads that whole text again: the cost
+    // of a parse grows with the references times the length of the text they stand in, far
+    // below the amplification limits. Real documents refer to their entities a few hundred
+    // times at most; one that refers to them more often is refused, which bounds the parse.
+    // The five predefined entities and character references do not count.
+    static constexpr int MaxEntityReferences = 2000;
+
+    // Raise Exception naming the file (or the given name) when the document is empty, not
+    // well-formed or over a bound, or when the file cannot be read.
     static XmlDocument LoadFromFile(const QString& fileName);
     static XmlDocument LoadFromBytes(const QByteArray& bytes, const QString& name);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include "Exception.h"
 #include "HostileAnswers.h"
 #include "LoopbackServer.h"
@@ -17,6 +20,39 @@ TEST(PictureLoader, ThePictureFetchIsBoundedInSize) {
     });
     server.Start();
     EXPECT_THROW(PictureLoader::FetchWithHttpClient(server.Url("/picture.png")), Exception);
+}
+
+QByteArray PictureBytes(const QSize& size, const char* format) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
+// A picture is fitted to the box's width, or into the box whole when it would be too tall,
+// larger or smaller than the box, whatever its format.
+TEST(PictureLoader, DecodesThePictureAtItsFittedSize) {
+    const QSize box(270, 206);
+    struct Case {
+        QSize picture;
+        QSize fitted;
+    };
+    const Case cases[] = {
+        {{2700, 1000}, {270, 100}}, {{3000, 2000}, {270, 180}}, {{2000, 3000}, {137, 206}},
+        {{54, 20}, {270, 100}},     {{270, 206}, {270, 206}},   {{1000, 1000}, {206, 206}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PictureLoader::FittedSize(c.picture, box), c.fitted)
+            << c.picture.width() << "x" << c.picture.height();
+        for (const char* format : {"JPEG", "PNG", "BMP"}) {
+            const QImage decoded = PictureLoader::DecodeFitted(PictureBytes(c.picture, format), box);
+            EXPECT_EQ(decoded.size(), c.fitted) << format << " " << c.picture.width() << "x" << c.picture.height();
+        }
+    }
+    EXPECT_TRUE(PictureLoader::DecodeFitted("<html>no</html>", box).isNull());
 }
 
 }  // namespace

@@ -179,6 +179,21 @@ TEST_F(TFormNotifActionsTest, PictureArrivesAfterThePlaceholderWithoutBlocking) 
     EXPECT_EQ(ViewPicture(*form).pixelColor(5, 5), QColor(Qt::red));
 }
 
+// A large picture reaches the window already at the size the view shows, so that the window
+// never holds it whole.
+TEST_F(TFormNotifActionsTest, PictureArrivesAtTheSizeTheViewShows) {
+    form->PictureLoading->SetFetcher([](const QString&) { return PngOf(QSize(2700, 1000), Qt::red); });
+    QList<QSize> delivered;
+    QObject::connect(form->PictureLoading, &PictureLoader::Loaded,
+                     [&delivered](const QImage& picture) { delivered << picture.size(); });
+    form->AddNotification(Record(2, "https://images.example/large.png"));
+    form->ShowNext();
+    ASSERT_TRUE(WaitForWorkers(*form));
+    EXPECT_EQ(delivered, QList<QSize>{QSize(270, 100)});
+    EXPECT_EQ(ViewPicture(*form).size(), QSize(270, 100));
+    EXPECT_EQ(ViewPicture(*form).pixelColor(5, 5), QColor(Qt::red));
+}
+
 TEST_F(TFormNotifActionsTest, PictureOfAnEarlierRecordNeverReplacesTheCurrentOne) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();

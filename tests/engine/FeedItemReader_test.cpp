@@ -145,6 +145,40 @@ TEST(FeedItemReader, DropsIncompleteItems) {
         EXPECT_FALSE(ReadItem(children)) << name;
 }
 
+// A text longer than any real one is kept to 1 Mi UTF-16 units, never splitting a character
+// written as a surrogate pair.
+TEST(FeedItemReader, KeepsEachTextToItsCap) {
+    const qsizetype cap = qsizetype{1} << 20;
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString longText = QString(cap + 1000, u'x');
+    const QString pairAcrossTheCap = QString(cap - 1, u'y') + smile + "zz";
+    const auto record =
+        ReadItem("<title>" + longText + "</title><guid>" + pairAcrossTheCap + "</guid><link>" + longText +
+                 "</link><description>" + pairAcrossTheCap + "</description><enclosure url=\"" + longText + "\"/>");
+    ASSERT_NE(record, nullptr);
+    const struct {
+        const char* field;
+        QString stored;
+        QString expected;
+    } fields[] = {
+        {"title", record->GetTitle(), longText.left(cap)},
+        {"identity", record->GetMD5(), pairAcrossTheCap.left(cap - 1)},
+        {"link", record->GetURL(), longText.left(cap)},
+        {"description", record->GetDescription(), pairAcrossTheCap.left(cap - 1)},
+        {"picture", record->GetURLImage(), longText.left(cap)},
+    };
+    // Lengths first: a failure then shows no megabyte of text.
+    for (const auto& f : fields) {
+        EXPECT_EQ(f.stored.size(), f.expected.size()) << f.field;
+        EXPECT_TRUE(f.stored == f.expected) << f.field;
+    }
+    // At the cap exactly, nothing is cut.
+    const QString atTheCap = QString(cap - 2, u'w') + smile;
+    const auto whole = ReadItem(complete + "<title>" + atTheCap + "</title>");
+    ASSERT_NE(whole, nullptr);
+    EXPECT_TRUE(whole->GetTitle() == atTheCap);
+}
+
 TEST(FeedItemReader, RecognisesItemsAndEntriesByNameInAnyCase) {
     for (const char* element : {"item", "Item", "ENTRY", "entry"})
         EXPECT_TRUE(ReadItem(complete, element)) << element;

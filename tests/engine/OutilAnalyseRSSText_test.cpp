@@ -1,4 +1,5 @@
 #include "OutilAnalyseRSS.h"
+#include "ShiftingCleaning.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,31 @@ QString ReferenceCleaning(QString text) {
     return text;
 }
 
+// Random texts joined from the pieces, up to maxPieces each; every fiftieth also holds a
+// long run, so that the cut comes into play.
+struct RandomTexts {
+    std::vector<QString> pieces;
+    unsigned seed;
+    int count;
+    int maxPieces;
+
+    // The cleaning gives what the reference gives on every text.
+    void ExpectCleaningAgreesWith(QString (*reference)(QString)) const {
+        std::mt19937 generator(seed);
+        std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+        std::uniform_int_distribution<int> size(0, maxPieces);
+        for (int round = 0; round < count; ++round) {
+            QString text;
+            for (int pieceCount = size(generator); pieceCount > 0; --pieceCount)
+                text += pieces[pick(generator)];
+            if (round % 50 == 0)
+                text += QString(400, u'x') + " y z";
+            const QString expected = reference(text);
+            ASSERT_EQ(Cleaned(text), expected) << text.toStdString();
+        }
+    }
+};
+
 }  // namespace
 
 // Random texts made of the pieces that the steps act on, their joins included.
@@ -88,18 +114,52 @@ TEST(DescriptionCleaning, AgreesWithTheStepByStepCleaningOnRandomTexts) {
                                          "b>",
                                          QString::fromUcs4(U"\U0001F600"),
                                          QString::fromUcs4(U"\U00020000")};
-    std::mt19937 generator(20260105);
-    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
-    std::uniform_int_distribution<int> size(0, 120);
-    for (int round = 0; round < 20000; ++round) {
-        QString text;
-        for (int count = size(generator); count > 0; --count)
-            text += pieces[pick(generator)];
-        if (round % 50 == 0)
-            text += QString(400, u'x') + " y z";
-        const QString expected = ReferenceCleaning(text);
-        ASSERT_EQ(Cleaned(text), expected) << text.toStdString();
-    }
+    RandomTexts{pieces, 20260105, 20000, 120}.ExpectCleaningAgreesWith(ReferenceCleaning);
+}
+
+// The linear cleaning gives what the cleaning that shifted the text at each deletion gave,
+// on texts rich in the pieces that its deleting steps look for and in their joins.
+TEST(DescriptionCleaning, AgreesWithTheShiftingCleaningOnRandomTexts) {
+    const std::vector<QString> pieces = {"nbsp;",
+                                         "nbsp;",
+                                         "&lt;",
+                                         "&lt;",
+                                         "&gt;",
+                                         "&gt;",
+                                         "<",
+                                         ">",
+                                         "&",
+                                         ";",
+                                         "n",
+                                         "b",
+                                         "s",
+                                         "p",
+                                         "l",
+                                         "t",
+                                         "g",
+                                         " ",
+                                         "a",
+                                         "Z",
+                                         "é",
+                                         "À",
+                                         "\r",
+                                         "\n",
+                                         "\t",
+                                         QString::fromUcs4(U"\U0001F600"),
+                                         QString::fromUcs4(U"\U00020000")};
+    RandomTexts{pieces, 20261214, 200000, 40}.ExpectCleaningAgreesWith(shifting_cleaning::Cleaned);
+}
+
+// Texts of a few megabytes made only of the pieces that the deleting steps remove: each
+// deletion costs no more than the characters it removes.
+TEST(DescriptionCleaning, RemovesMillionsOfPiecesInOnePass) {
+    const qsizetype pieces = 2'000'000;
+    EXPECT_EQ(Cleaned(QStringLiteral("nbsp;").repeated(pieces)), "");
+    EXPECT_EQ(Cleaned(QStringLiteral("&nbsp;").repeated(pieces) + QStringLiteral("fin")), "fin");
+    EXPECT_EQ(Cleaned(QStringLiteral("&lt;b&gt;").repeated(pieces) + QStringLiteral("texte")), "texte");
+    // An "&lt;" without "&gt;" after it ends the step, which leaves the rest alone.
+    const QString unclosed = QStringLiteral("a") + QStringLiteral("&lt;").repeated(pieces);
+    EXPECT_EQ(Cleaned(unclosed), unclosed);
 }
 
 TEST(DescriptionCleaning, ReducesHtmlToOneLineOfText) {

@@ -199,6 +199,61 @@ TEST_F(XmlDocumentTest, DocumentsThatExpandPastTheLimitsFailToLoad) {
     }
 }
 
+namespace {
+
+// A document whose one description refers `references` times to a ten-character entity:
+// hardly any amplification, but each reference rereads the text before it.
+QByteArray SmallEntityReferences(int references) {
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE rss [<!ENTITY a \"0123456789\">]>\n<rss><channel><item>"
+           "<description>" +
+           QByteArray("&a;").repeated(references) + "</description></item></channel></rss>";
+}
+
+QByteArray DeclaredEntities(int count) {
+    QByteArray declarations;
+    for (int index = 1; index <= count; ++index)
+        declarations += "<!ENTITY e" + QByteArray::number(index) + " \"x\">";
+    return declarations;
+}
+
+}  // namespace
+
+// The count covers references in texts, in attributes and inside entities read once; the
+// predefined entities and character references are never counted.
+TEST_F(XmlDocumentTest, RefusesDocumentsThatReferToTheirEntitiesTooOften) {
+    const int bound = XmlDocument::MaxEntityReferences;
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"references up to the bound", SmallEntityReferences(bound), true},
+        {"one reference past the bound", SmallEntityReferences(bound + 1), false},
+        {"200,000 references", SmallEntityReferences(200000), false},
+        {"references in an attribute",
+         "<!DOCTYPE r [<!ENTITY a \"x\">]><r a=\"" + QByteArray("&a;").repeated(bound + 1) + "\"/>", false},
+        {"references inside an entity",
+         "<!DOCTYPE r [<!ENTITY a \"x\"><!ENTITY b \"" + QByteArray("&a;").repeated(bound) + "\">]><r>&b;</r>", false},
+        {"declarations, which are no references", "<!DOCTYPE r [" + DeclaredEntities(bound + 1) + "]><r>&e1;&e2;</r>",
+         true},
+        {"predefined entities and character references",
+         "<r>" + QByteArray("&amp;&lt;&gt;&quot;&apos;&#233;&#x20;").repeated(bound) + "</r>", true},
+    };
+    for (const Case& c : cases) {
+        const QString path = WriteFile("references.xml", c.bytes);
+        try {
+            const XmlDocument document = XmlDocument::LoadFromFile(path);
+            EXPECT_TRUE(c.loads) << c.name << " was loaded";
+        } catch (const Exception& error) {
+            EXPECT_FALSE(c.loads) << c.name << ": " << error.what();
+            EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
+        }
+    }
+    const XmlDocument loaded = XmlDocument::LoadFromBytes(SmallEntityReferences(bound), "references.xml");
+    EXPECT_EQ(loaded.Root().Text(), QString("0123456789").repeated(bound));
+}
+
 TEST_F(XmlDocumentTest, ExpandsInternalEntitiesOfOrdinarySize) {
     const XmlDocument document = XmlDocument::LoadFromFile(
         WriteFile("entities.xml",
