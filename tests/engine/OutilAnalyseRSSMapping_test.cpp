@@ -196,8 +196,7 @@ TEST_F(MappingTest, TakesTheDomainFromTheFirstChannelChildHoldingLink) {
         {"the root is never a channel", "<channel><link>L</link></channel>", "avant"},
         {"processing instruction first", "<rss><channel><?link http://a/?><link>L</link></channel></rss>", "http://a/"},
         {"kept to the cap of a stored text",
-         "<rss><channel><link>" + QByteArray((1 << 20) + 10, 'x') + "</link></channel></rss>",
-         QString(1 << 20, u'x')},
+         "<rss><channel><link>" + QByteArray((1 << 20) + 10, 'x') + "</link></channel></rss>", QString(1 << 20, u'x')},
     };
     for (const Case& c : cases) {
         analyser->Store->SetFeedDomain(analyser->FeedID, "avant");
