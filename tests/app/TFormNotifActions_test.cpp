@@ -1,5 +1,4 @@
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -7,6 +6,7 @@
 #include <QToolButton>
 #include <future>
 
+#include "EventLoopWait.h"
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
 #include "PopupFixture.h"
@@ -154,10 +154,7 @@ QImage ViewPicture(const TFormNotif& form) {
 }
 
 bool WaitForWorkers(const TFormNotif& form) {
-    QDeadlineTimer deadline(20000);
-    while (form.PictureLoading->Running() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return form.PictureLoading->Running() == 0;
+    return ProcessEventsUntil([&] { return form.PictureLoading->Running() == 0; });
 }
 
 TEST_F(TFormNotifActionsTest, PictureArrivesAfterThePlaceholderWithoutBlocking) {
@@ -207,9 +204,7 @@ TEST_F(TFormNotifActionsTest, PictureOfAnEarlierRecordNeverReplacesTheCurrentOne
     form->AddNotification(Record(3));
     form->ShowNext();
     form->BtNextClick();
-    QDeadlineTimer deadline(20000);
-    while (form->PictureLoading->Running() > 1 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ProcessEventsUntil([&] { return form->PictureLoading->Running() <= 1; });
     EXPECT_EQ(ViewPicture(*form).pixelColor(5, 5), QColor(Qt::blue));
     release.set_value();
     ASSERT_TRUE(WaitForWorkers(*form));
@@ -261,10 +256,7 @@ TEST_F(TFormNotifActionsTest, WindowDeletedDuringALoadIsLeftInPeace) {
     form->ShowNext();
     form.reset();
     release.set_value();
-    QDeadlineTimer deadline(20000);
-    while (!watch.expired() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(ProcessEventsUntil([&] { return watch.expired(); }));
 }
 
 }  // namespace
