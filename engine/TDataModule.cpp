@@ -59,7 +59,9 @@ constexpr const char* createTableData =
 
 // The failure of a write or a commit in a transaction that SQLite rolled back by itself.
 Exception RolledBackBySqlite(const QString& file) {
-    return Exception(QStringLiteral("The store file %1 rolled back the writes of this turn after a failure").arg(file));
+    return Exception(
+        QStringLiteral("The store file %1 rolled back the open transaction after a failure: nothing of it was stored")
+            .arg(file));
 }
 
 }  // namespace
@@ -209,6 +211,9 @@ void TDataModuleBDD::FeedWriteTransaction::End(bool rolledBackIsFailure) {
     if (!owner)
         return;
     owner->transactionBegun = false;
+    // A store closed too early has released its transaction with its connection.
+    if (!owner->connection)
+        return;
     SqliteConnection& target = *owner->connection;
     if (!target.InTransaction()) {
         if (rolledBackIsFailure)
