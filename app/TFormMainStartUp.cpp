@@ -29,7 +29,7 @@ void TFormMain::FormCreate() {
     RemoveInstallerCopies(AppDataPath);
     TAnalyseRSS::RemoveLeftOverTempFiles(AppDataPath);
     StartupLink = ComputeStartupLink();
-    DataModuleBDD = new TDataModuleBDD(this, AppDataPath + QStringLiteral("BDD.adb"));
+    DataModuleBDD = new TDataModuleBDD(this, AppDataPath + QLatin1String(StoreFileName));
     DataModuleBDD->Init();
     FillFeedList();
     // Both feed groups and the update check begin at once.

@@ -34,7 +34,7 @@ TAnalyseRSS::TAnalyseRSS(const QString& dataFolder)
     // No read limit of our own: the client's limits (stall, overall time, body size) still
     // bound every transfer.
     HttpClient->SetReadTimeout(0);
-    Store = std::make_unique<TDataModuleBDD>(nullptr, DataFolder + QStringLiteral("BDD.adb"));
+    Store = std::make_unique<TDataModuleBDD>(nullptr, DataFolder + QLatin1String(StoreFileName));
     try {
         Store->Init();
     } catch (...) {

@@ -51,7 +51,9 @@ public:
     FeedContent AnalyseFile();
     // Stores what a document held under FeedID: the feed's domain, then every item.
     void StoreFeedContent(const FeedContent& content);
-    void AddFeedNotification();
+    // Appends the record that the feed's turn took from the store (null: nothing new), once
+    // the turn's writes are committed.
+    void AddFeedNotification(std::unique_ptr<TInfoNotification> taken);
 
     // Reading a loaded document, given its root element: its channel's link and its complete
     // items, into memory.

@@ -3,6 +3,7 @@
 // notification.
 #include "Exception.h"
 #include "HttpClient.h"
+#include "MessageBox.h"
 #include "OutilAnalyseRSS.h"
 #include "PollLog.h"
 #include "TDataModule.h"
@@ -57,24 +58,41 @@ FetchedFeed FetchFeed(TAnalyseRSS& analyser) {
     return fetched;
 }
 
+// A commit that fails is shown as a failed guarded write is, and ends the turn: nothing of
+// it was stored.
+void CommitFeedTurn(TDataModuleBDD::FeedWriteTransaction& transaction) {
+    try {
+        transaction.Commit();
+    } catch (const Exception& failure) {
+        ShowMessage(failure.Message);
+        throw;
+    }
+}
+
 // The feed's writes in one short transaction, one commit at most: the flags, the download
 // date and, for a document that was read, its domain and items, the purge of the items not
-// seen again; then the hand-out. A document that could not be read ends the turn once the
-// flags and the date are written, with nothing purged and nothing handed out.
+// seen again; then the hand-out, kept only once the transaction committed, so that no
+// record is handed out whose row was rolled back. A document that could not be read ends
+// the turn once the flags and the date are written, with nothing purged and nothing handed
+// out.
 void WriteFeedTurn(TAnalyseRSS& analyser, const FetchedFeed& fetched) {
     TDataModuleBDD& store = *analyser.Store;
-    TDataModuleBDD::FeedWriteTransaction transaction(store);
-    store.FlagItemsToDelete(analyser.FeedID);
-    if (fetched.downloaded) {
-        store.SetFeedDownloadDate(analyser.FeedID, fetched.downloadDate);
-        // The transaction's end commits what was written before.
-        if (fetched.readFailure)
-            std::rethrow_exception(fetched.readFailure);
-        analyser.StoreFeedContent(*fetched.content);
-        store.DeleteFlaggedItems(analyser.FeedID);
+    std::unique_ptr<TInfoNotification> taken;
+    {
+        TDataModuleBDD::FeedWriteTransaction transaction(store);
+        store.FlagItemsToDelete(analyser.FeedID);
+        if (fetched.downloaded) {
+            store.SetFeedDownloadDate(analyser.FeedID, fetched.downloadDate);
+            // The transaction's end commits what was written before.
+            if (fetched.readFailure)
+                std::rethrow_exception(fetched.readFailure);
+            analyser.StoreFeedContent(*fetched.content);
+            store.DeleteFlaggedItems(analyser.FeedID);
+        }
+        taken = store.TakeNewNotification(analyser.FeedID);
+        CommitFeedTurn(transaction);
     }
-    analyser.AddFeedNotification();
-    transaction.Commit();
+    analyser.AddFeedNotification(std::move(taken));
 }
 
 bool IsSuccess(int statusCode) {
@@ -162,6 +180,6 @@ FeedContent TAnalyseRSS::AnalyseFile() {
     return ReadFeedContent(document.Root());
 }
 
-void TAnalyseRSS::AddFeedNotification() {
-    Notifications.push_back(Store->TakeNewNotification(FeedID));
+void TAnalyseRSS::AddFeedNotification(std::unique_ptr<TInfoNotification> taken) {
+    Notifications.push_back(std::move(taken));
 }

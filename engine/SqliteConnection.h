@@ -56,6 +56,9 @@ public:
     int LastInsertId() const;
     bool InTransaction() const;
     const QString& File() const { return file; }
+    // The SQLite handle, still owned by this object, for calls that this class does not
+    // wrap (tests make SQLite fail through it).
+    sqlite3* Handle() const { return connection; }
 
 private:
     void Configure();

@@ -57,6 +57,13 @@ constexpr const char* createTableData =
     "CREATE INDEX TableData_ParFluxDate ON TableData (URLID, DatePub);"
     "CREATE INDEX TableData_ParDelete ON TableData (ToDelete);";
 
+// The failure of a write or a commit in a transaction that SQLite rolled back by itself.
+Exception RolledBackBySqlite(const QString& file) {
+    return Exception(
+        QStringLiteral("The store file %1 rolled back the open transaction after a failure: nothing of it was stored")
+            .arg(file));
+}
+
 }  // namespace
 
 TDataModuleBDD::TDataModuleBDD(QObject* owner, const QString& databaseFile)
@@ -157,6 +164,10 @@ void TDataModuleBDD::Connect() {
 SqliteConnection& TDataModuleBDD::Connection() const {
     if (!connection)
         throw Exception(QStringLiteral("The store file %1 is not open").arg(databaseFile));
+    // After some faults (a full disk, an I/O error, no memory) SQLite rolls the whole
+    // transaction back by itself: a write now would run on its own, outside it.
+    if (transactionBegun && !connection->InTransaction())
+        throw RolledBackBySqlite(databaseFile);
     return *connection;
 }
 
@@ -179,26 +190,40 @@ TDataModuleBDD::FeedWriteTransaction::FeedWriteTransaction(TDataModuleBDD& store
     if (target.InTransaction())
         return;
     target.Execute("BEGIN IMMEDIATE");
-    connection = &target;
+    store.transactionBegun = true;
+    this->store = &store;
 }
 
 TDataModuleBDD::FeedWriteTransaction::~FeedWriteTransaction() {
     try {
-        Commit();
+        End(false);
     } catch (const Exception& failure) {
         ShowMessage(failure.Message);
     }
 }
 
 void TDataModuleBDD::FeedWriteTransaction::Commit() {
-    SqliteConnection* target = std::exchange(connection, nullptr);
-    // SQLite itself rolls a transaction back after some faults (a full disk, say).
-    if (!target || !target->InTransaction())
+    End(true);
+}
+
+void TDataModuleBDD::FeedWriteTransaction::End(bool rolledBackIsFailure) {
+    TDataModuleBDD* owner = std::exchange(store, nullptr);
+    if (!owner)
         return;
+    owner->transactionBegun = false;
+    // A store closed too early has released its transaction with its connection.
+    if (!owner->connection)
+        return;
+    SqliteConnection& target = *owner->connection;
+    if (!target.InTransaction()) {
+        if (rolledBackIsFailure)
+            throw RolledBackBySqlite(owner->databaseFile);
+        return;
+    }
     try {
-        target->Execute("COMMIT");
+        target.Execute("COMMIT");
     } catch (const Exception&) {
-        target->Rollback();
+        target.Rollback();
         throw;
     }
 }

@@ -12,7 +12,10 @@
 class QObject;
 class SqliteConnection;
 
-// The store: feeds and their items in one SQLite file ("BDD.adb" in the data folder).
+// The name of the store file in the data folder.
+constexpr char StoreFileName[] = "BDD.adb";
+
+// The store: feeds and their items in one SQLite file (StoreFileName in the data folder).
 // Every user of the file has its own store object, used by the one thread that made it:
 // the main window one for the whole run, every feed analyser one for its poll.
 // Failures are raised as Exception, except the guarded writes, whose failure text goes to
@@ -76,9 +79,12 @@ public:
 
     // One feed's writes of a poll in one transaction: every store operation called on this
     // store object while it lives joins it. It begins by waiting for the file's write lock.
-    // Commit() ends it and raises when that fails; when it ends otherwise (an exception
-    // leaves the feed's turn) the writes made so far are committed all the same, so what was
-    // stored before a failure stays stored. When the store already has an open transaction,
+    // Commit() ends it and raises when that fails, the transaction then rolled back, or when
+    // SQLite already rolled it back by itself after a failed statement (a full disk, say);
+    // when it ends otherwise (an exception leaves the feed's turn) the writes made so far
+    // are committed all the same, so what was stored before a failure stays stored. Once
+    // SQLite has rolled it back, every operation of the store raises until it ends, so that
+    // nothing more is written outside it. When the store already has an open transaction,
     // it joins that one and commits nothing itself. It must end before CloseDatabase; a
     // failure of the commit made at its end is shown through ShowMessage. Other store
     // objects see the writes once it is committed; their reads are never blocked by it.
@@ -94,7 +100,11 @@ public:
         void Commit();
 
     private:
-        SqliteConnection* connection = nullptr;  // null when joined or ended
+        // Ends it: commits when it is still open. Raises when the commit fails or SQLite
+        // already rolled it back, if `rolledBackIsFailure`.
+        void End(bool rolledBackIsFailure);
+
+        TDataModuleBDD* store = nullptr;  // null when joined or ended
     };
 
 private:
@@ -119,6 +129,8 @@ private:
     QString databaseName;
     int busyTimeout;
     std::unique_ptr<SqliteConnection> connection;
+    // A FeedWriteTransaction of this store object began a transaction that has not ended.
+    bool transactionBegun = false;
 };
 
 // The main window's store object; the main window's lists and settings reach the store

@@ -3,7 +3,9 @@
 #include "HostileAnswers.h"
 #include "HttpClient.h"
 #include "LoopbackServer.h"
+#include "MessageRecorder.h"
 #include "OutilAnalyseRSS.h"
+#include "TDataModuleBDDTestAccess.h"
 #include "TemporaryStore.h"
 #include "XmlDocument.h"
 
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <map>
@@ -161,11 +165,14 @@ protected:
         temporary.Inspect()->Execute(sql.toUtf8().constData());
     }
 
-    std::unique_ptr<TAnalyseRSS> Poll(int type, int id = -1) {
+    // A poll by an analyser that `prepare` may set up first.
+    std::unique_ptr<TAnalyseRSS> Poll(int type, int id = -1, const std::function<void(TAnalyseRSS&)>& prepare = {}) {
         auto analyser = Analyser(temporary.Folder());
         analyser->ClearNotifications();
         analyser->FeedType = type;
         analyser->FeedID = id;
+        if (prepare)
+            prepare(*analyser);
         analyser->AnalyseFeeds();
         return analyser;
     }
@@ -451,7 +458,8 @@ TEST_F(AnalyseFeedsTest, AnErrorStatusIsAFailedDownloadWhateverItsBody) {
     const int firstId = Count("SELECT MIN(ID) FROM TableData");
     const std::string error = "<?xml version=\"1.0\"?><Error><Code>NoSuchKey</Code><Message>absent</Message></Error>";
     std::vector<std::string> handedOut;
-    for (const int status : {404, 503}) {
+    // 300 and 304 are no redirect that the client follows: their body is no document either.
+    for (const int status : {300, 304, 404, 503}) {
         Publish("/feed", Page{status, error});
         for (const std::string& title : Titles(*Poll(FeedType::User)))
             handedOut.push_back(title);
@@ -461,9 +469,100 @@ TEST_F(AnalyseFeedsTest, AnErrorStatusIsAFailedDownloadWhateverItsBody) {
     Publish("/feed", {{"e1", 1}, {"e2", 2}});
     for (const std::string& title : Titles(*Poll(FeedType::User)))
         handedOut.push_back(title);
-    EXPECT_EQ(handedOut, (std::vector<std::string>{"Titre e1", "-", "-"}));
+    EXPECT_EQ(handedOut, (std::vector<std::string>{"Titre e1", "-", "-", "-", "-"}));
     EXPECT_EQ(Count("SELECT MIN(ID) FROM TableData"), firstId);
     EXPECT_FALSE(TempFileLeft());
+}
+
+// Counts the commits on an analyser's connection and refuses the first `refused` of them:
+// SQLite then rolls the transaction back, as it does when the disk is full at COMMIT.
+struct CommitWatch {
+    int refused = 0;
+    int seen = 0;
+
+    void Attach(TAnalyseRSS& analyser) {
+        const auto onCommit = [](void* watch) {
+            CommitWatch& self = *static_cast<CommitWatch*>(watch);
+            return ++self.seen <= self.refused ? 1 : 0;
+        };
+        sqlite3_commit_hook(TDataModuleBDDTestAccess::Connection(*analyser.Store).Handle(), onCommit, this);
+    }
+};
+
+// Other users of the store see a feed's turn all at once or not at all.
+TEST_F(AnalyseFeedsTest, AFeedsTurnIsWrittenByOneCommit) {
+    Publish("/feed", {{"o1", 1}, {"o2", 2}, {"o3", 3}});
+    AddFeed(3, server.Url("/feed"));
+    CommitWatch commits;
+
+    const auto analyser = Poll(FeedType::User, -1, [&commits](TAnalyseRSS& polling) { commits.Attach(polling); });
+
+    EXPECT_EQ(Titles(*analyser), std::vector<std::string>{"Titre o3"});
+    EXPECT_EQ(commits.seen, 1);
+}
+
+// When the turn's commit fails, nothing of the turn is kept and nothing is handed out: a
+// record whose row was rolled back would name a row that does not exist, and its number would
+// be given again. The failure is shown like a failed write; the next poll stores the feed and
+// hands out its newest item.
+TEST_F(AnalyseFeedsTest, ATurnWhoseCommitFailsKeepsNothingAndHandsNothingOut) {
+    const QString url = server.Url("/feed");
+    Publish("/feed", {{"c1", 1}, {"c2", 2}});
+    AddFeed(3, url);
+    const MessageRecorder messages;
+    CommitWatch commits{1};
+
+    const auto failed = Poll(FeedType::User, -1, [&commits](TAnalyseRSS& polling) { commits.Attach(polling); });
+
+    EXPECT_TRUE(failed->Notifications.empty());
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(ItemCount(3), 0);
+    EXPECT_TRUE(store->GetFeedDownloadDate(url).IsEmpty());
+    const auto next = Poll(FeedType::User);
+    EXPECT_EQ(Titles(*next), std::vector<std::string>{"Titre c2"});
+    EXPECT_EQ(ItemCount(3), 2);
+}
+
+// The analyser's connection may grow the file by `pages` pages at most, as on a nearly full
+// disk: SQLite then fails with "database or disk is full" and rolls the whole transaction back.
+void FillTheDiskAfter(TAnalyseRSS& analyser, int pages) {
+    SqliteConnection& connection = TDataModuleBDDTestAccess::Connection(*analyser.Store);
+    int pageCount = 0;
+    {
+        auto query = connection.Prepare("PRAGMA page_count");
+        ASSERT_TRUE(query->Step());
+        pageCount = query->ColumnInt(0);
+    }
+    connection.Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pageCount + pages).toUtf8().constData());
+}
+
+// When SQLite rolls the turn's transaction back by itself, the turn writes nothing more: the
+// items still in the document that an earlier poll left flagged are not purged (they would
+// come back as new items and pop up again), and no item is stored outside the transaction.
+TEST_F(AnalyseFeedsTest, ATurnThatSqliteRolledBackWritesNothingMore) {
+    const QString url = server.Url("/feed");
+    const std::vector<Item> kept{{"v1", 1}, {"v2", 2}, {"v3", 3}};
+    Publish("/feed", kept);
+    AddFeed(3, url);
+    Poll(FeedType::User);
+    // As a poll that found the feed unchanged leaves them.
+    temporary.Inspect()->Execute("UPDATE TableData SET ToDelete = 1");
+    const int keptIds = Count("SELECT sum(ID) FROM TableData");
+    std::vector<Item> grown = kept;
+    for (int index = 0; index < 200; ++index)
+        grown.push_back({"n" + std::to_string(index), 4 + index % 40});
+    Publish("/feed", grown);
+    const MessageRecorder messages;
+
+    const auto full = Poll(FeedType::User, -1, [](TAnalyseRSS& analyser) { FillTheDiskAfter(analyser, 1); });
+
+    EXPECT_TRUE(full->Notifications.empty());
+    EXPECT_EQ(messages.Texts().size(), 1);
+    EXPECT_EQ(ItemCount(3), 3);
+    EXPECT_EQ(Count("SELECT sum(ID) FROM TableData WHERE MD5 LIKE 'v%'"), keptIds);
+    Poll(FeedType::User);
+    EXPECT_EQ(ItemCount(3), 203);
+    EXPECT_EQ(Count("SELECT sum(ID) FROM TableData WHERE MD5 LIKE 'v%'"), keptIds);
 }
 
 // A server that trickles, sends without end or sends a small body that decodes to a huge one
@@ -664,31 +763,89 @@ TEST_F(AnalyseFeedsTest, PublicFeedDocumentsArePolledTwiceWithoutLoss) {
     }
 }
 
-// Starts the store poller on the data folder, its standard output going to outputFile; -1
-// when it cannot be started.
-pid_t StartPoller(const QString& dataFolder, const QString& outputFile) {
-    const QByteArray output = outputFile.toLocal8Bit();
-    const QByteArray folder = dataFolder.toLocal8Bit();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    char program[] = CORVANELLE_STORE_POLLER;
-    char* const arguments[] = {program, const_cast<char*>(folder.constData()), nullptr};
+// The store poller running on a data folder, its standard output read through a pipe. It
+// announces each poll with a "poll" line and then reports the numbers of the items it
+// handed out, one a line.
+class StorePoller {
+public:
+    explicit StorePoller(const QString& dataFolder) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        readEnd = ends[0];
+        const QByteArray folder = dataFolder.toLocal8Bit();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        char program[] = CORVANELLE_STORE_POLLER;
+        char* const arguments[] = {program, const_cast<char*>(folder.constData()), nullptr};
+        if (posix_spawn(&child, program, &actions, nullptr, arguments, environ) != 0)
+            child = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+    }
+    ~StorePoller() {
+        Kill();
+        if (readEnd >= 0)
+            close(readEnd);
+    }
+    StorePoller(const StorePoller&) = delete;
+    StorePoller& operator=(const StorePoller&) = delete;
+
+    bool Started() const { return child > 0; }
+
+    // Waits, however long it takes, until the poller has begun its poll number `poll` (from
+    // 1); false when it ended before.
+    bool WaitForPoll(int poll) {
+        while (Lines().count(QStringLiteral("poll")) < poll) {
+            if (!ReadSome())
+                return false;
+        }
+        return true;
+    }
+
+    // Kills the poller and returns the numbers of the items that it reported as handed out.
+    QStringList KillAndCollectHandedOut() {
+        Kill();
+        while (ReadSome()) {
+        }
+        QStringList numbers = Lines();
+        numbers.removeAll(QStringLiteral("poll"));
+        return numbers;
+    }
+
+private:
+    // The complete lines read so far.
+    QStringList Lines() const {
+        return QString::fromUtf8(output.left(output.lastIndexOf('\n') + 1))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Reads what the poller wrote; false at the end of its output.
+    bool ReadSome() {
+        char buffer[4096];
+        const ssize_t count = read(readEnd, buffer, sizeof buffer);
+        if (count > 0)
+            output.append(buffer, count);
+        return count > 0 || (count < 0 && errno == EINTR);
+    }
+    void Kill() {
+        if (child <= 0)
+            return;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        child = -1;
+    }
+
     pid_t child = -1;
-    const int result = posix_spawn(&child, program, &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? child : -1;
-}
+    int readEnd = -1;
+    QByteArray output;
+};
 
-QStringList Lines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-// A poller killed at random moments, again and again, while its feeds change: the store file
-// stays sound, every hand-out that was reported stays recorded, and no item is handed out twice.
+// A poller killed at random moments of its polls, again and again, while its feeds change:
+// the store file stays sound, every hand-out that was reported stays recorded, and no item is
+// handed out twice. The kill's clock starts when the poller announces a poll, its first or,
+// in every third round, its second, so that the kills land inside polls and some polls
+// complete whatever the load of the machine.
 TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothingOutTwice) {
     constexpr int feeds = 4;
     constexpr int rounds = 30;
@@ -705,19 +862,17 @@ TEST_F(AnalyseFeedsTest, APollerKilledAtAnyMomentLeavesASoundStoreAndHandsNothin
             window.push_back({"k" + std::to_string(index), index % 50});
         for (int feed = 0; feed < feeds; ++feed)
             Publish("/killed/" + std::to_string(feed), window);
-        const QString output = temporary.Folder() + QStringLiteral("poller-%1.txt").arg(round);
-        const pid_t poller = StartPoller(temporary.Folder(), output);
-        ASSERT_GT(poller, 0);
+        StorePoller poller(temporary.Folder());
+        ASSERT_TRUE(poller.Started());
+        ASSERT_TRUE(poller.WaitForPoll(round % 3 == 1 ? 2 : 1)) << "round " << round << ", seed " << seed;
         std::this_thread::sleep_for(std::chrono::microseconds(killDelayMicroseconds(random)));
-        kill(poller, SIGKILL);
-        waitpid(poller, nullptr, 0);
+        for (const QString& line : poller.KillAndCollectHandedOut())
+            handedOut.push_back(line);
 
         auto inspector = temporary.Inspect();
         auto check = inspector->Prepare("PRAGMA integrity_check");
         ASSERT_TRUE(check->Step());
         ASSERT_EQ(check->ColumnText(0).toStdString(), "ok") << "round " << round << ", seed " << seed;
-        for (const QString& line : Lines(output))
-            handedOut.push_back(line);
     }
     EXPECT_FALSE(handedOut.empty());
     std::set<QString> distinct;

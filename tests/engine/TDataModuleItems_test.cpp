@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "MessageRecorder.h"
+#include "TDataModuleBDDTestAccess.h"
 #include "TemporaryStore.h"
 
 namespace {
@@ -382,6 +383,38 @@ TEST_F(TDataModuleItems, FeedWriteTransactionKeepsWhatWasStoredBeforeAFailure) {
     // The store goes on outside any transaction.
     Store(QStringLiteral("trois"));
     EXPECT_EQ(reader->GetFeedNotifications(feed, -1).size(), 3u);
+}
+
+// After a full disk SQLite may roll the whole transaction back by itself: the store then
+// refuses every operation until the transaction ends, so that nothing is written on its own
+// outside it, and the commit reports that nothing was stored.
+TEST_F(TDataModuleItems, FeedWriteTransactionThatSqliteRolledBackWritesNothingMore) {
+    Store(QStringLiteral("ancien"));
+    SqliteConnection& connection = TDataModuleBDDTestAccess::Connection(*store);
+    const auto setMaximumPages = [&connection](int pages) {
+        connection.Execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages).toUtf8().constData());
+    };
+    {
+        auto pageCount = connection.Prepare("PRAGMA page_count");
+        ASSERT_TRUE(pageCount->Step());
+        setMaximumPages(pageCount->ColumnInt(0) + 1);
+    }
+    {
+        TDataModuleBDD::FeedWriteTransaction transaction(*store);
+        for (int index = 0; index < 10000 && messages.Texts().isEmpty(); ++index)
+            Store(QStringLiteral("plein-%1").arg(index));
+        ASSERT_EQ(messages.Texts().size(), 1);
+        EXPECT_TRUE(messages.Texts().front().contains(QStringLiteral("full")))
+            << messages.Texts().front().toStdString();
+
+        EXPECT_THROW(Store(QStringLiteral("suivant")), Exception);
+        EXPECT_THROW(store->DeleteFlaggedItems(feed), Exception);
+        EXPECT_THROW(transaction.Commit(), Exception);
+    }
+    setMaximumPages(1073741823);
+    Store(QStringLiteral("après"));
+    EXPECT_THAT(Identities(), ElementsAre("après", "ancien"));
+    EXPECT_EQ(messages.Texts().size(), 1);
 }
 
 TEST_F(TDataModuleItems, NestedFeedWriteTransactionJoinsTheOuterOne) {

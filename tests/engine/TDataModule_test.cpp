@@ -14,16 +14,8 @@
 #include <vector>
 
 #include "MessageRecorder.h"
+#include "TDataModuleBDDTestAccess.h"
 #include "TemporaryStore.h"
-
-// Reaches the constructor that takes a fixed name suffix.
-class TDataModuleBDDTestAccess {
-public:
-    static std::unique_ptr<TDataModuleBDD> WithSuffix(const QString& file, const std::string& suffix) {
-        return std::unique_ptr<TDataModuleBDD>(new TDataModuleBDD(nullptr, file, suffix));
-    }
-    static SqliteConnection& Connection(const TDataModuleBDD& store) { return store.Connection(); }
-};
 
 namespace {
 
@@ -148,6 +140,20 @@ TEST(TDataModuleInit, SchemaHasTheTablesColumnsAndIndexesInOrder) {
     auto mode = connection->Prepare("PRAGMA journal_mode");
     ASSERT_TRUE(mode->Step());
     EXPECT_EQ(mode->ColumnText(0), QStringLiteral("wal"));
+}
+
+// In WAL mode NORMAL keeps the file sound through crashes and power loss without a disk sync
+// at every commit; the setting belongs to each connection, so each store object has it.
+TEST(TDataModuleInit, EveryStoreObjectSyncsTheDiskAtCheckpointsOnly) {
+    TemporaryStore temporary;
+    const auto creator = temporary.Open();
+    const auto opener = temporary.Open();
+    constexpr int synchronousNormal = 1;
+    for (const TDataModuleBDD* store : {creator.get(), opener.get()}) {
+        auto setting = TDataModuleBDDTestAccess::Connection(*store).Prepare("PRAGMA synchronous");
+        ASSERT_TRUE(setting->Step());
+        EXPECT_EQ(setting->ColumnInt(0), synchronousNormal);
+    }
 }
 
 TEST(TDataModuleInit, AnotherInitOnACompleteFileAddsNothing) {
