@@ -205,9 +205,9 @@ void TFormMain::CreateTrayIcon() {
 }
 
 void TFormMain::CreateTimers() {
-    TimerCorvanelle = Timer("TimerCorvanelle", 3600000, this);
-    TimerAutresFlux = Timer("TimerAutresFlux", 900000, this);
-    TimerUpdate = Timer("TimerUpdate", 86400000, this);
+    TimerCorvanelle = Timer("TimerCorvanelle", CorvanellePollMilliseconds, this);
+    TimerAutresFlux = Timer("TimerAutresFlux", OtherFeedsPollMilliseconds, this);
+    TimerUpdate = Timer("TimerUpdate", UpdateCheckMilliseconds, this);
     for (QTimer* timer : {TimerCorvanelle, TimerAutresFlux, TimerUpdate})
         timer->start();
 }
