@@ -4,8 +4,35 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
+
+namespace {
+
+// Draws the drop-down's names as the box's own delegate does, and asks for no more width than
+// the list has: a longer name ends with "…" instead of running past the list's edge.
+class NarrowNameDelegate : public QStyledItemDelegate {
+public:
+    NarrowNameDelegate(const int& widest, QObject* parent) : QStyledItemDelegate(parent), widest(widest) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize hint = QStyledItemDelegate::sizeHint(option, index);
+        hint.setWidth(std::min(hint.width(), widest));
+        return hint;
+    }
+
+private:
+    const int& widest;
+};
+
+}  // namespace
+
+ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
+    setItemDelegate(new NarrowNameDelegate(widestName, this));
+    view()->setTextElideMode(Qt::ElideRight);
+    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
 
 QRect ElidingComboBox::TextField() const {
     QStyleOptionComboBox option;
@@ -28,20 +55,26 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
+QRect ElidingComboBox::PopupBounds() const {
+    return screen() ? screen()->availableGeometry() : window()->geometry();
+}
+
 void ElidingComboBox::showPopup() {
-    view()->setTextElideMode(Qt::ElideRight);
-    view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QComboBox::showPopup();
     // QComboBox widens its list to the longest name; a long name would carry it over the
-    // screen and the windows beside this one.
+    // windows beside this one, or past the screen's edge.
+    const QRect bounds = PopupBounds();
+    const int widest = std::min(bounds.width(), std::max(width(), int(window()->width() * MaximumPopupScale)));
+    widestName = widest;
+    QComboBox::showPopup();
     QWidget* popup = view()->window();
     if (popup == window())
         return;
-    const QRect screen = popup->screen() ? popup->screen()->availableGeometry() : popup->geometry();
-    const int widest = std::min(screen.width(), std::max(width(), int(window()->width() * MaximumPopupScale)));
     QRect place = popup->geometry();
     place.setWidth(std::min(place.width(), widest));
     place.moveLeft(
-        std::clamp(place.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - place.width())));
+        std::clamp(place.left(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - place.width())));
     popup->setGeometry(place);
+    // The names are laid out again to the width the list now has.
+    widestName = view()->viewport()->width();
+    view()->doItemsLayout();
 }

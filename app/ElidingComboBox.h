@@ -9,7 +9,7 @@
 class ElidingComboBox : public QComboBox {
     Q_OBJECT
 public:
-    using QComboBox::QComboBox;
+    explicit ElidingComboBox(QWidget* parent = nullptr);
 
     static constexpr double MaximumPopupScale = 1.5;
 
@@ -22,4 +22,9 @@ protected:
 
 private:
     QRect TextField() const;
+    // Where the drop-down may lie: the screen's work area.
+    QRect PopupBounds() const;
+
+    // The most width that a name of the drop-down asks for.
+    int widestName = QWIDGETSIZE_MAX;
 };

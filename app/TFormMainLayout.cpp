@@ -122,7 +122,6 @@ void TFormMain::CreateNotificationsPage() {
     // a long name is elided.
     ComboxFeed->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboxFeed->setMinimumContentsLength(10);
-    ComboxFeed->view()->setTextElideMode(Qt::ElideRight);
     BtRefresh = Button("BtRefresh", QStringLiteral("Actualiser"), Panel5);
     QFont refreshFont(QStringLiteral("Tahoma"));
     refreshFont.setPixelSize(12);

@@ -288,8 +288,14 @@ TextRange DistinctPart(const QString& text, const QStringList& others) {
         sharedStart = std::max(sharedStart, CommonStart(text, other));
         sharedEnd = std::max(sharedEnd, CommonEnd(text, other));
     }
-    const qsizetype end = text.size() - sharedEnd;
-    return sharedStart < end ? TextRange{sharedStart, end} : TextRange{};
+    // Past the shared start, the text differs from the one it shares it with; before the
+    // shared end, from the one it shares that with. The part between tells it from both.
+    const qsizetype endOfDifference = text.size() - sharedEnd;
+    const qsizetype begin = std::min(sharedStart, endOfDifference);
+    const qsizetype end = std::max(sharedStart, endOfDifference);
+    if (begin == end)
+        return begin < text.size() ? TextRange{begin, begin + 1} : TextRange{};
+    return {begin, end};
 }
 
 QString ElideAround(const QString& text, TextRange kept, const QFont& font, int width) {

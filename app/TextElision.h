@@ -59,9 +59,9 @@ std::unique_ptr<QTextLayout> LineLayout(const TextLine& line, const QFont& font,
 void DrawLines(QPainter& painter, const std::vector<TextLine>& lines, const QFont& font, Qt::Alignment alignment,
                Qt::LayoutDirection direction);
 
-// Where text differs from all of others: the characters after the longest start and before
-// the longest end that it shares with any one of them. Empty (begin == end) when no such
-// part exists, as for a text that is also among the others.
+// Where text differs from all of others: the characters from the end of the longest start to
+// the start of the longest end that it shares with any one of them. Empty (begin == end) only
+// for a text that is also among the others and nothing else.
 struct TextRange {
     qsizetype begin = 0;
     qsizetype end = 0;

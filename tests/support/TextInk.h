@@ -4,8 +4,8 @@
 
 #include <QFont>
 #include <QFontDatabase>
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 
