@@ -71,6 +71,12 @@ void ElidingComboBox::showPopup() {
         return;
     QRect place = popup->geometry();
     place.setWidth(std::min(place.width(), widest));
+    // Below the box from its left edge (the wide list may have been pushed left to fit the
+    // screen), within the window's own span where it fits, and always on the screen.
+    place.moveLeft(mapToGlobal(QPoint(0, 0)).x());
+    const QRect windowPlace = window()->frameGeometry();
+    if (place.right() > windowPlace.right())
+        place.moveRight(std::max(windowPlace.right(), windowPlace.left() + place.width() - 1));
     place.moveLeft(
         std::clamp(place.left(), bounds.left(), std::max(bounds.left(), bounds.right() + 1 - place.width())));
     popup->setGeometry(place);

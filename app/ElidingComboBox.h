@@ -4,14 +4,14 @@
 
 // A combo box whose current text ends with "…" when it is wider than the box, instead of
 // being cut through a letter. Its drop-down list is at least as wide as the box, at most
-// MaximumPopupScale times as wide as the box's window, and always inside the screen; the
-// names that it is too narrow for end with "…" too.
+// MaximumPopupScale times as wide as the box's window, within the window's span where it
+// fits, and always inside the screen; the names that it is too narrow for end with "…" too.
 class ElidingComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit ElidingComboBox(QWidget* parent = nullptr);
 
-    static constexpr double MaximumPopupScale = 1.5;
+    static constexpr double MaximumPopupScale = 1.0;
 
     // The current text as the box shows it.
     QString ShownText() const;

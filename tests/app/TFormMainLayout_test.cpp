@@ -217,7 +217,10 @@ TEST(MainWindowLayoutTest, DropDownOfLongFeedNamesStaysNarrowAndOnTheScreen) {
     TFormMain& form = notifier.Form();
     form.show();
     Settle();
-    for (const QPoint& corner : {QPoint(0, 0), form.screen()->availableGeometry().bottomRight() - QPoint(348, 439)}) {
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize frame = form.frameGeometry().size();
+    for (const QPoint& corner :
+         {screen.topLeft(), screen.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1)}) {
         form.move(corner);
         Settle();
         form.ComboxFeed->showPopup();
@@ -228,8 +231,9 @@ TEST(MainWindowLayoutTest, DropDownOfLongFeedNamesStaysNarrowAndOnTheScreen) {
         const int widest = int(form.width() * ElidingComboBox::MaximumPopupScale);
         EXPECT_LE(popup->width(), widest);
         EXPECT_GE(popup->width(), form.ComboxFeed->width());
-        EXPECT_TRUE(form.screen()->availableGeometry().contains(popup->geometry()))
-            << popup->geometry().left() << " " << popup->geometry().right();
+        EXPECT_TRUE(screen.contains(popup->geometry())) << popup->geometry().left() << " " << popup->geometry().right();
+        EXPECT_GE(popup->geometry().left(), form.frameGeometry().left());
+        EXPECT_LE(popup->geometry().right(), form.frameGeometry().right());
         // The long name is cut to the list's width.
         const QAbstractItemView* view = form.ComboxFeed->view();
         EXPECT_LE(view->visualRect(view->model()->index(1, 0)).right(), view->viewport()->width() - 1);
