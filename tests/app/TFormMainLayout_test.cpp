@@ -152,27 +152,29 @@ TEST(MainWindowLayoutTest, ListsLayTheirItemsOutToTheVisibleWidthFromTheFirstFil
 
 namespace {
 
-// Addresses of one site that differ only in their middle, and are longer than the feed list.
-QStringList AddressesAlikeButInTheMiddle(int count) {
-    QStringList addresses;
+// Feeds of one site whose addresses differ only in their middle, and are longer than the feed list.
+NotifierUnderTest::FeedList FeedsAlikeButInTheMiddle(int count) {
+    NotifierUnderTest::FeedList feeds;
     for (int number = 1; number <= count; ++number)
-        addresses << QStringLiteral(
-                         "http://127.0.0.1:34567/archives/registres-paroissiaux/recherche?commune=%1"
-                         "&serie=E-depot&tri=date-descendante")
-                         .arg(QStringLiteral("Saint-Germain-%1").arg(number));
-    return addresses;
+        feeds.emplace_back(QStringLiteral("Flux"),
+                           QStringLiteral("http://127.0.0.1:34567/archives/registres-paroissiaux/recherche?commune=%1"
+                                          "&serie=E-depot&tri=date-descendante")
+                               .arg(QStringLiteral("Saint-Germain-%1").arg(number)));
+    return feeds;
 }
 
-TEST(MainWindowLayoutTest, LongFeedAddressesReadApartInTheListAndWholeInTheirTooltips) {
-    NotifierUnderTest::FeedList feeds;
-    for (const QString& address : AddressesAlikeButInTheMiddle(15))
-        feeds.emplace_back(QStringLiteral("Flux"), address);
-    NotifierUnderTest notifier(feeds);
+// The window shown on its settings page, laid out.
+TFormMain& OnSettingsPage(NotifierUnderTest& notifier) {
     TFormMain& form = notifier.Form();
     form.show();
     form.PageControl->setCurrentWidget(form.TSParam);
     Settle();
-    QListWidget& list = *form.AdvSmoothListBox;
+    return form;
+}
+
+TEST(MainWindowLayoutTest, LongFeedAddressesReadApartInTheListAndWholeInTheirTooltips) {
+    NotifierUnderTest notifier(FeedsAlikeButInTheMiddle(15));
+    QListWidget& list = *OnSettingsPage(notifier).AdvSmoothListBox;
     ASSERT_EQ(list.count(), 17);
     QStringList shown;
     for (int row = 0; row < list.count(); ++row) {
@@ -187,20 +189,12 @@ TEST(MainWindowLayoutTest, LongFeedAddressesReadApartInTheListAndWholeInTheirToo
     }
     // What tells an address apart is in sight.
     for (int number = 1; number <= 15; ++number)
-        EXPECT_TRUE(shown[number + 1].contains(QStringLiteral("Germain-%1&").arg(number)) ||
-                    shown[number + 1].contains(QStringLiteral("-%1&").arg(number)))
-            << shown[number + 1].toStdString();
+        EXPECT_TRUE(shown[number + 1].contains(QStringLiteral("-%1&").arg(number))) << shown[number + 1].toStdString();
 }
 
 TEST(MainWindowLayoutTest, FeedAddedBelowTheFoldIsScrolledTo) {
-    NotifierUnderTest::FeedList feeds;
-    for (const QString& address : AddressesAlikeButInTheMiddle(8))
-        feeds.emplace_back(QStringLiteral("Flux"), address);
-    NotifierUnderTest notifier(feeds);
-    TFormMain& form = notifier.Form();
-    form.show();
-    form.PageControl->setCurrentWidget(form.TSParam);
-    Settle();
+    NotifierUnderTest notifier(FeedsAlikeButInTheMiddle(8));
+    TFormMain& form = OnSettingsPage(notifier);
     QListWidget& list = *form.AdvSmoothListBox;
     form.EditNameFeed->setText(QStringLiteral("Nouveau"));
     form.EditLinkFeed->setText(DeadAddress(QStringLiteral("nouveau")));
