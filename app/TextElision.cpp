@@ -213,12 +213,12 @@ LineExtent MeasureLine(const QString& line, const QFont& font) {
     const QTextLine textLine = LayOutSingleLine(layout, std::numeric_limits<int>::max() / 4);
     LineExtent extent{textLine.ascent(), textLine.height() - textLine.ascent()};
     for (const QGlyphRun& run : textLine.glyphRuns()) {
-        const QRawFont font = run.rawFont();
+        const QRawFont rawFont = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype index = 0; index < glyphs.size(); ++index) {
             // The outline's rectangle, from the line's top.
-            const QRectF ink = font.boundingRect(glyphs[index]).translated(positions[index]);
+            const QRectF ink = rawFont.boundingRect(glyphs[index]).translated(positions[index]);
             if (ink.isEmpty())
                 continue;
             extent.above = std::max(extent.above, textLine.ascent() - ink.top());

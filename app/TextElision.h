@@ -60,8 +60,8 @@ void DrawLines(QPainter& painter, const std::vector<TextLine>& lines, const QFon
                Qt::LayoutDirection direction);
 
 // Where text differs from all of others: the characters from the end of the longest start to
-// the start of the longest end that it shares with any one of them. Empty (begin == end) only
-// for a text that is also among the others and nothing else.
+// the start of the longest end that it shares with any one of them. The whole text when it is
+// also among the others; empty (begin == end) when it is the start of another.
 struct TextRange {
     qsizetype begin = 0;
     qsizetype end = 0;
