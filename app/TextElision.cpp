@@ -151,8 +151,10 @@ QStringList ElideToLines(const QString& text, const QFont& font, int width, int 
 
 std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                   const QRect& reserved) {
-    // Every line is at least a pixel high.
-    const int lineBound = std::min(maxLines, area.height());
+    // A line is at least as high as the font's own ascent and descent (less a faint pixel):
+    // fallback fonts only make lines taller.
+    const int shortestLine = std::max(1, int(QFontMetricsF(font).height()) - 1);
+    const int lineBound = std::min(maxLines, area.height() / shortestLine);
     if (text.isEmpty() || lineBound <= 0 || area.width() <= 0)
         return {};
     bool cut = false;
