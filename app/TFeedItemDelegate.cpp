@@ -20,8 +20,11 @@ QRect TFeedItemDelegate::ImageRect(const QRect& itemRect) {
     return {itemRect.right() - RightGraphicWidth - Margin + 1, itemRect.top(), RightGraphicWidth, itemRect.height()};
 }
 
-QSize TFeedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {0, qMax(ItemHeight, option.fontMetrics.height() + 2 * Margin)};
+QSize TFeedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // No more of the address than a line can show decides the height of its scripts.
+    constexpr qsizetype LineStart = 256;
+    const QString start = index.data(Qt::DisplayRole).toString().left(LineStart);
+    return {0, qMax(ItemHeight, DrawnLineHeight(start, option.font) + 2 * Margin)};
 }
 
 void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -35,8 +38,12 @@ void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QRect textArea = TextRect(option.rect, index);
     painter->save();
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->setFont(option.font);
-    painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, ShownCaption(index, option.font, textArea.width()));
+    // One line, as high as the fonts that draw it, in the middle of the item.
+    const QString caption = ShownCaption(index, option.font, textArea.width());
+    const LineExtent extent = MeasureLine(caption, option.font);
+    QRect lineRect(textArea.left(), 0, textArea.width(), extent.Height());
+    lineRect.moveCenter(QPoint(lineRect.center().x(), textArea.center().y()));
+    DrawLines(*painter, {{caption, lineRect, extent.Baseline()}}, option.font, Qt::AlignLeft, TextDirection(caption));
     painter->restore();
 }
 
