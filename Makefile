@@ -14,7 +14,7 @@ CMAKE_FLAGS ?=
 all: build
 
 deps:
-	scripts/install-deps
+	@scripts/install-deps
 
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -26,12 +26,10 @@ build: configure
 programs: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target notifications-corvanelle majoreur
 
-run: programs
-	@if [ -x $(BUILD_DIR)/app/notifications-corvanelle ]; then \
-	  exec $(BUILD_DIR)/app/notifications-corvanelle; \
-	else \
-	  echo "The notifier is not built yet: only the engine and its tests exist so far."; \
-	fi
+# Quiet: a user sees the build's progress and errors, then the notifier.
+run: deps
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/build-quietly $(BUILD_DIR) $(JOBS) notifications-corvanelle majoreur
+	@exec $(BUILD_DIR)/app/notifications-corvanelle
 
 test: format-check build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

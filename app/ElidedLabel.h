@@ -3,11 +3,16 @@
 #include <QLabel>
 #include <QString>
 #include <limits>
+#include <vector>
+
+#include "TextElision.h"
 
 // A plain-text label that shows as much of its text as its rectangle holds: lines of the
 // label's width, no more than fit its height nor than maxLines, the last one ending with "…"
-// when the text goes on (see ElideToLines). text() is what is drawn; FullText() what was given.
-// Only the visible start of the text is ever laid out, whatever its length.
+// when the text goes on (see LayOutLines). Each line takes the height of the fonts that its
+// characters are drawn in, and right-to-left text starts at the right. text() is what is
+// drawn; FullText() what was given. Only the visible start of the text is ever laid out,
+// whatever its length.
 class ElidedLabel : public QLabel {
     Q_OBJECT
 
@@ -18,16 +23,32 @@ public:
 
     void SetFullText(const QString& text);
     const QString& FullText() const { return fullText; }
+    // A text that needs this many lines gets them: when they do not fit the label in its
+    // font (a font or a script whose lines are taller than the label was made for), the text
+    // is drawn in a smaller size of the font, down to MinimumScale of it.
+    void SetLinesShownWhole(int lines);
+    static constexpr double MinimumScale = 0.6;
     // Fits the text to the label's present rectangle again; resizing does it by itself, but
     // the resize of a hidden window only arrives when it is shown.
     void Elide();
-    // The height that each line of text in this font takes when drawn, in whole pixels.
-    static int LineHeight(const QFont& font);
+
+    // The lines as drawn, in the label's coordinates, and the font that draws them.
+    const std::vector<TextLine>& Lines() const { return lines; }
+    const QFont& DrawnFont() const { return drawnFont; }
+    Qt::LayoutDirection DrawnDirection() const { return TextDirection(fullText); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::vector<TextLine> LayOut(const QFont& font) const;
+    // The lines show less than the whole text.
+    bool CutShort() const;
+
     QString fullText;
     int maxLines;
+    int linesShownWhole = 1;
+    QFont drawnFont;
+    std::vector<TextLine> lines;
 };

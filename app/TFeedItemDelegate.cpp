@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "TextElision.h"
+
 namespace {
 
 constexpr int Margin = 4;
@@ -18,8 +20,11 @@ QRect TFeedItemDelegate::ImageRect(const QRect& itemRect) {
     return {itemRect.right() - RightGraphicWidth - Margin + 1, itemRect.top(), RightGraphicWidth, itemRect.height()};
 }
 
-QSize TFeedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {0, qMax(ItemHeight, option.fontMetrics.height() + 2 * Margin)};
+QSize TFeedItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    // No more of the address than a line can show decides the height of its scripts.
+    constexpr qsizetype LineStart = 256;
+    const QString start = index.data(Qt::DisplayRole).toString().left(LineStart);
+    return {0, qMax(ItemHeight, DrawnLineHeight(start, option.font) + 2 * Margin)};
 }
 
 void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -28,20 +33,37 @@ void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     background.text.clear();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
-    const bool withImage = index.data(FeedItemRole::DeleteImage).toBool();
-    QRect textArea = option.rect.adjusted(Margin, 0, -Margin, 0);
-    if (withImage) {
-        const QRect image = ImageRect(option.rect);
-        deleteImage.paint(painter, image);
-        textArea.setRight(image.left() - Margin);
-    }
+    if (index.data(FeedItemRole::DeleteImage).toBool())
+        deleteImage.paint(painter, ImageRect(option.rect));
+    const QRect textArea = TextRect(option.rect, index);
     painter->save();
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->setFont(option.font);
-    const QString caption =
-        option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideMiddle, textArea.width());
-    painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter, caption);
+    // One line, as high as the fonts that draw it, in the middle of the item.
+    const QString caption = ShownCaption(index, option.font, textArea.width());
+    const LineExtent extent = MeasureLine(caption, option.font);
+    QRect lineRect(textArea.left(), 0, textArea.width(), extent.Height());
+    lineRect.moveCenter(QPoint(lineRect.center().x(), textArea.center().y()));
+    DrawLines(*painter, {{caption, lineRect, extent.Baseline()}}, option.font, Qt::AlignLeft, TextDirection(caption));
     painter->restore();
+}
+
+QRect TFeedItemDelegate::TextRect(const QRect& itemRect, const QModelIndex& index) {
+    QRect textArea = itemRect.adjusted(Margin, 0, -Margin, 0);
+    if (index.data(FeedItemRole::DeleteImage).toBool())
+        textArea.setRight(ImageRect(itemRect).left() - Margin);
+    return textArea;
+}
+
+QString TFeedItemDelegate::ShownCaption(const QModelIndex& index, const QFont& font, int width) {
+    const QString caption = index.data(Qt::DisplayRole).toString();
+    if (QFontMetrics(font).horizontalAdvance(caption) <= width)
+        return caption;
+    QStringList others;
+    const QAbstractItemModel* model = index.model();
+    for (int row = 0; row < model->rowCount(index.parent()); ++row)
+        if (row != index.row())
+            others << model->index(row, index.column(), index.parent()).data(Qt::DisplayRole).toString();
+    return ElideAround(caption, DistinctPart(caption, others), font, width);
 }
 
 bool TFeedItemDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

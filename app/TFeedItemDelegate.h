@@ -11,7 +11,9 @@ enum : int {
 };
 }
 
-// Paints one item of the feed list, its address and, on the right, the delete symbol;
+// Paints one item of the feed list, its address and, on the right, the delete symbol; an
+// address too long for the item is cut where the addresses of the list are alike, so that
+// each can be told apart (its tooltip reads it whole);
 // a click on that symbol is reported by ItemImageClick with the item's row.
 class TFeedItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -27,6 +29,10 @@ public:
 
     // Where the delete symbol of an item drawn in itemRect sits.
     static QRect ImageRect(const QRect& itemRect);
+    // Where the address of the item drawn in itemRect goes, and the address as it is shown
+    // there: cut short in a way that keeps in sight what tells it apart from the others.
+    static QRect TextRect(const QRect& itemRect, const QModelIndex& index);
+    static QString ShownCaption(const QModelIndex& index, const QFont& font, int width);
 
 signals:
     void ItemImageClick(int row);

@@ -148,7 +148,12 @@ void TFormMain::TrayIconMouseDown(Qt::MouseButton button) {
 }
 
 void TFormMain::Param1Click() {
-    PageControl->setCurrentWidget(TSParam);
+    ShowOnPage(TSParam);
+}
+
+void TFormMain::ShowOnPage(QWidget* page) {
+    if (questionPage == nullptr)
+        PageControl->setCurrentWidget(page);
     show();
 }
 
@@ -186,15 +191,13 @@ void TFormMain::TrayIconClick() {
     }
     if (FormNotif)
         FormNotif->hide();
-    PageControl->setCurrentWidget(TSNotif);
-    show();
+    ShowOnPage(TSNotif);
 }
 
 void TFormMain::NotifSettingsClick() {
     if (FormNotif)
         FormNotif->hide();
-    PageControl->setCurrentWidget(TSNotif);
-    show();
+    ShowOnPage(TSNotif);
 }
 
 void TFormMain::FormDestroy() {

@@ -43,6 +43,11 @@ public:
     explicit TFormMain(QWidget* owner = nullptr, UpdateSource updates = UpdateSource());
     ~TFormMain() override;
 
+    // Periods of the built-in news feed's polls, of the other feeds' polls and of the update check.
+    static constexpr int CorvanellePollMilliseconds = 3'600'000;
+    static constexpr int OtherFeedsPollMilliseconds = 900'000;
+    static constexpr int UpdateCheckMilliseconds = 86'400'000;
+
     // Components, named as in the window's design. Qt's parent tree owns them.
     QSystemTrayIcon* TrayIcon = nullptr;
     QTimer* TimerCorvanelle = nullptr;
@@ -146,6 +151,9 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void PlaceUpdateButton();
+    // Shows the window on the page, unless a question about another page is open: that page
+    // stays under its question until it is answered.
+    void ShowOnPage(QWidget* page);
     // In the middle of the screen's work area; done on the first show, later shows keep the
     // place where the user left the window.
     void CentreOnScreen();
@@ -168,6 +176,8 @@ private:
     QString StartupLink;
     bool Quitting = false;
     bool shownOnce = false;
+    // The page that the open confirmation question is about; null while none is open.
+    QWidget* questionPage = nullptr;
     UpdateSource updateSource;
     std::unique_ptr<UpdateCheck> updateCheck;
 };

@@ -122,7 +122,6 @@ void TFormMain::CreateNotificationsPage() {
     // a long name is elided.
     ComboxFeed->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboxFeed->setMinimumContentsLength(10);
-    ComboxFeed->view()->setTextElideMode(Qt::ElideRight);
     BtRefresh = Button("BtRefresh", QStringLiteral("Actualiser"), Panel5);
     QFont refreshFont(QStringLiteral("Tahoma"));
     refreshFont.setPixelSize(12);
@@ -205,9 +204,9 @@ void TFormMain::CreateTrayIcon() {
 }
 
 void TFormMain::CreateTimers() {
-    TimerCorvanelle = Timer("TimerCorvanelle", 3600000, this);
-    TimerAutresFlux = Timer("TimerAutresFlux", 900000, this);
-    TimerUpdate = Timer("TimerUpdate", 86400000, this);
+    TimerCorvanelle = Timer("TimerCorvanelle", CorvanellePollMilliseconds, this);
+    TimerAutresFlux = Timer("TimerAutresFlux", OtherFeedsPollMilliseconds, this);
+    TimerUpdate = Timer("TimerUpdate", UpdateCheckMilliseconds, this);
     for (QTimer* timer : {TimerCorvanelle, TimerAutresFlux, TimerUpdate})
         timer->start();
 }

@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
 
 void TFormMain::FillFeedList() {
     AdvSmoothListBox->clear();
@@ -22,6 +24,8 @@ void TFormMain::FillFeedList() {
 
 void TFormMain::AddFeedToList(int feedId, const QString& url) {
     auto* item = new QListWidgetItem(url);
+    // The list may show a long address cut short: the tooltip reads it whole.
+    item->setToolTip(url);
     item->setData(FeedItemRole::Tag, feedId);
     // A built-in feed is told apart by its address alone.
     item->setData(FeedItemRole::DeleteImage, url != BuiltInFeedURLNews() && url != BuiltInFeedURLLignees());
@@ -40,6 +44,8 @@ void TFormMain::BtAddClick() {
     }
     const int feedId = DataModuleBDD->AddFeed(FeedType::User, name, url);
     AddFeedToList(feedId, url);
+    // The new feed is shown, however many feeds the list holds above it.
+    AdvSmoothListBox->scrollToItem(AdvSmoothListBox->item(AdvSmoothListBox->count() - 1));
     ComboxFeed->addItem(name, feedId);
     EditNameFeed->clear();
     EditLinkFeed->clear();
@@ -67,6 +73,8 @@ int TFormMain::AskConfirmation(const QString& message) {
     dialog.button(QMessageBox::Yes)->setText(QStringLiteral("Oui"));
     dialog.button(QMessageBox::No)->setText(QStringLiteral("Non"));
     dialog.button(QMessageBox::Cancel)->setText(QStringLiteral("Annuler"));
+    // The question is about the page on show, which stays on show while the question is open.
+    const QScopedValueRollback<QWidget*> questionOpen(questionPage, PageControl->currentWidget());
     return dialog.exec();
 }
 

@@ -32,6 +32,10 @@ constexpr int BodyWidth = PanelWidth - 2 * BodyMargin;
 constexpr int TitleHeight = 39;  // two lines
 constexpr int PictureHeight = 206;
 constexpr int DomainMargin = 5;
+constexpr int GoToTop = 5;
+constexpr int GoToHeight = 41;
+// The domain's line lies below the link button, down to its bottom margin.
+constexpr int DomainHeight = BottomPanelHeight - DomainMargin - (GoToTop + GoToHeight);
 
 QFont TahomaFont(int pixelSize, bool bold = false) {
     QFont font(QStringLiteral("Tahoma"));
@@ -114,6 +118,8 @@ void TFormNotif::CreateBodyPanel() {
     LabelTitle = TextLabel("LabelTitle", TahomaFont(15, true), 2, PanelBody);
     LabelTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelTitle->setGeometry(BodyMargin, BodyMargin, BodyWidth, TitleHeight);
+    // Two lines whatever the font: one whose lines are taller is drawn smaller in the box.
+    LabelTitle->SetLinesShownWhole(2);
 
     ImageEnView = new QLabel(PanelBody);
     ImageEnView->setObjectName(QStringLiteral("ImageEnView"));
@@ -145,17 +151,20 @@ void TFormNotif::CreateBottomPanel() {
 
     BtGoTo = new QToolButton(PanelBottom);
     BtGoTo->setObjectName(QStringLiteral("BtGoTo"));
-    BtGoTo->setGeometry(181, 5, 97, 41);
+    BtGoTo->setGeometry(181, GoToTop, 97, GoToHeight);
     BtGoTo->setText(QStringLiteral("Lire la suite"));
     BtGoTo->setFont(TahomaFont(13, true));
     BtGoTo->setFocusPolicy(Qt::NoFocus);
     ApplyGlowButtonStyle(BtGoTo);
 
-    // One line at the bottom, as wide as the body's texts.
+    // One line at the bottom, as wide as the body's texts; a font whose line is taller than
+    // the room below the button is drawn smaller.
     LabelDomain = TextLabel("LabelDomain", TahomaFont(12), 1, PanelBottom);
+    LabelDomain->SetLinesShownWhole(1);
     LabelDomain->setAlignment(Qt::AlignCenter);
-    LabelDomain->setStyleSheet(QStringLiteral("color: rgb(122, 122, 122);"));
-    const int height = ElidedLabel::LineHeight(LabelDomain->font());
-    LabelDomain->setGeometry(BodyMargin, BottomPanelHeight - DomainMargin - height, BodyWidth, height);
+    QPalette grey = LabelDomain->palette();
+    grey.setColor(QPalette::WindowText, QColor(122, 122, 122));
+    LabelDomain->setPalette(grey);
+    LabelDomain->setGeometry(BodyMargin, GoToTop + GoToHeight, BodyWidth, DomainHeight);
     LabelDomain->SetFullText(QStringLiteral("Domaine"));
 }

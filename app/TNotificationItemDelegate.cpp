@@ -20,34 +20,14 @@ QFont TahomaFont(int pixelSize, bool bold, bool italic) {
     return font;
 }
 
-// Lays text out in lines of area's width from its top, as many as fit and at most maxLines;
-// a line that reaches down beside reserved ends before it. When text remains after the last
-// line, that line ends with "…". Line breaks in the text start new lines.
-std::vector<ItemTextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
-                                      const QRect& reserved) {
-    const QFontMetrics metrics(font);
-    std::vector<QRect> rects;
-    for (int top = area.top(); int(rects.size()) < maxLines && top + metrics.height() - 1 <= area.bottom();
-         top += metrics.lineSpacing()) {
-        const bool besideReserved =
-            reserved.isValid() && top <= reserved.bottom() && top + metrics.height() > reserved.top();
-        const int width = qMax(0, besideReserved ? reserved.left() - area.left() : area.width());
-        rects.emplace_back(area.left(), top, width, metrics.height());
-    }
-    std::vector<int> widths;
-    widths.reserve(rects.size());
-    for (const QRect& rect : rects)
-        widths.push_back(rect.width());
-    const QStringList texts = ElideToLines(text, font, widths);
-    std::vector<ItemTextLine> lines;
-    lines.reserve(std::size_t(texts.size()));
-    for (qsizetype index = 0; index < texts.size(); ++index)
-        lines.push_back({texts[index], rects[std::size_t(index)]});
-    return lines;
+int NextLineTop(const std::vector<ItemTextLine>& lines, int top) {
+    return lines.empty() ? top : lines.back().rect.bottom() + 1;
 }
 
-int NextLineTop(const std::vector<ItemTextLine>& lines, const QFont& font, int top) {
-    return lines.empty() ? top : lines.back().rect.top() + QFontMetrics(font).lineSpacing();
+// The height of the notes' first line, in the fonts that its start is drawn in.
+int FirstLineHeight(const QString& text, const QFont& font) {
+    constexpr qsizetype LineStart = 64;
+    return DrawnLineHeight(text.left(LineStart).section(QLatin1Char('\n'), 0, 0), font);
 }
 
 }  // namespace
@@ -65,31 +45,40 @@ QSize TNotificationItemDelegate::sizeHint(const QStyleOptionViewItem&, const QMo
 NotificationItemLayout TNotificationItemDelegate::Layout(const QRect& itemRect, const QString& caption,
                                                          const QString& notes, const QString& info,
                                                          const QFont& notesFont) const {
+    return Layout(itemRect, caption, notes, info, Fonts{captionFont, notesFont, infoFont});
+}
+
+NotificationItemLayout TNotificationItemDelegate::Layout(const QRect& itemRect, const QString& caption,
+                                                         const QString& notes, const QString& info,
+                                                         const Fonts& fonts) const {
     NotificationItemLayout layout;
     const QRect area = itemRect.adjusted(Margin, Margin, -Margin, -Margin);
     layout.star = QRect(area.topLeft(), QSize(StarSize, StarSize));
     const QRect textArea = area.adjusted(LeftGraphicWidth, 0, 0, 0);
 
     // The date-time text first, whole, at the bottom right (an italic slant may pass its advance).
-    const QFontMetrics infoMetrics(infoFont);
+    const QFontMetrics infoMetrics(fonts.info);
     const int infoWidth =
         qMin(textArea.width(), infoMetrics.horizontalAdvance(info) + infoMetrics.averageCharWidth() / 2);
-    layout.info = {infoMetrics.elidedText(info, Qt::ElideRight, infoWidth),
-                   QRect(textArea.right() - infoWidth + 1, textArea.bottom() - infoMetrics.height() + 1, infoWidth,
-                         infoMetrics.height())};
+    const QString infoShown = infoMetrics.elidedText(info, Qt::ElideRight, infoWidth);
+    const LineExtent infoExtent = MeasureLine(infoShown, fonts.info);
+    const int infoHeight = infoExtent.Height();
+    layout.info = {infoShown,
+                   QRect(textArea.right() - infoWidth + 1, textArea.bottom() - infoHeight + 1, infoWidth, infoHeight),
+                   infoExtent.Baseline()};
     const QRect reserved = info.isEmpty() ? QRect() : layout.info.rect.adjusted(-InfoGap, 0, 0, 0);
 
     // The title gives up its second line rather than leave no room for a line of notes.
-    const int notesLineHeight = QFontMetrics(notesFont).height();
+    const int notesLineHeight = FirstLineHeight(notes, fonts.notes);
     for (int captionLines = CaptionLines; captionLines > 0; --captionLines) {
-        layout.caption = LayOutLines(caption, captionFont, textArea, captionLines, reserved);
-        const int notesTop = NextLineTop(layout.caption, captionFont, textArea.top());
+        layout.caption = LayOutLines(caption, fonts.caption, textArea, captionLines, reserved);
+        const int notesTop = NextLineTop(layout.caption, textArea.top());
         if (notes.isEmpty() || notesTop + notesLineHeight - 1 <= textArea.bottom() || captionLines <= 2)
             break;
     }
-    const int notesTop = NextLineTop(layout.caption, captionFont, textArea.top());
+    const int notesTop = NextLineTop(layout.caption, textArea.top());
     const QRect notesArea(textArea.left(), notesTop, textArea.width(), textArea.bottom() - notesTop + 1);
-    layout.notes = LayOutLines(notes, notesFont, notesArea, notesArea.height(), reserved);
+    layout.notes = LayOutLines(notes, fonts.notes, notesArea, notesArea.height(), reserved);
     return layout;
 }
 
@@ -101,21 +90,17 @@ void TNotificationItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
     background.icon = QIcon();
     QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
+    const QString caption = index.data(Qt::DisplayRole).toString();
+    const QString notes = index.data(NotificationItemRole::Notes).toString();
     const NotificationItemLayout layout =
-        Layout(option.rect, index.data(Qt::DisplayRole).toString(), index.data(NotificationItemRole::Notes).toString(),
-               index.data(NotificationItemRole::Info).toString(), option.font);
+        Layout(option.rect, caption, notes, index.data(NotificationItemRole::Info).toString(), option.font);
     if (index.data(NotificationItemRole::Unread).toBool())
         unreadStar.paint(painter, layout.star);
 
     painter->save();
     painter->setPen(option.palette.color(QPalette::Text));
-    auto drawLines = [painter](const std::vector<ItemTextLine>& lines, const QFont& font) {
-        painter->setFont(font);
-        for (const ItemTextLine& line : lines)
-            painter->drawText(line.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, line.text);
-    };
-    drawLines(layout.caption, captionFont);
-    drawLines(layout.notes, option.font);
-    drawLines({layout.info}, infoFont);
+    DrawLines(*painter, layout.caption, captionFont, Qt::AlignLeft, TextDirection(caption));
+    DrawLines(*painter, layout.notes, option.font, Qt::AlignLeft, TextDirection(notes));
+    DrawLines(*painter, {layout.info}, infoFont, Qt::AlignLeft, Qt::LeftToRight);
     painter->restore();
 }

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+#include "TextElision.h"
+
 #include <vector>
 
 // Item data of the notification list (the caption is Qt::DisplayRole, the hint
@@ -20,10 +22,7 @@ enum : int {
 }
 
 // One line of text as it is drawn in an item.
-struct ItemTextLine {
-    QString text;
-    QRect rect;
-};
+using ItemTextLine = TextLine;
 
 // Where the parts of one item go.
 struct NotificationItemLayout {
@@ -36,7 +35,8 @@ struct NotificationItemLayout {
 // Paints one item of the notification list: the star on the left while unread, the
 // caption in bold (its leading line break puts the title on the second line, and the title
 // takes two lines at most), the notes in what is left, and the date-time text in italic at
-// the bottom right, never covered. Text cut short ends with "…".
+// the bottom right, never covered. Text cut short ends with "…". Each line is as high as the
+// fonts its characters are drawn in; lines of right-to-left text start at the right.
 class TNotificationItemDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -55,6 +55,14 @@ public:
     // The layout of an item drawn in itemRect; the notes are written in notesFont.
     NotificationItemLayout Layout(const QRect& itemRect, const QString& caption, const QString& notes,
                                   const QString& info, const QFont& notesFont) const;
+    // The same in fonts of the caller's.
+    struct Fonts {
+        QFont caption;
+        QFont notes;
+        QFont info;
+    };
+    NotificationItemLayout Layout(const QRect& itemRect, const QString& caption, const QString& notes,
+                                  const QString& info, const Fonts& fonts) const;
 
     QFont CaptionFont() const { return captionFont; }
     QFont InfoFont() const { return infoFont; }

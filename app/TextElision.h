@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QFont>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+class QPainter;
+class QTextLayout;
 
 // The lines that show text in a box width pixels wide and maxLines lines high, in font: the
 // text is wrapped at word boundaries (anywhere inside a word longer than a line), a line break
@@ -14,3 +19,54 @@
 QStringList ElideToLines(const QString& text, const QFont& font, int width, int maxLines);
 // The same with a width of its own for each line, at most as many lines as widths.
 QStringList ElideToLines(const QString& text, const QFont& font, const std::vector<int>& lineWidths);
+
+// One line of text as it is drawn, and the rectangle that it takes: the width it was given,
+// and the height that its glyphs need in the fonts that draw them. A script that the font
+// lacks is drawn in a fallback font, which may need more height than the font itself, and a
+// font's marks may reach past the height that the font declares.
+struct TextLine {
+    QString text;
+    QRect rect;
+    int baseline = 0;  // from the rectangle's top
+};
+
+// The lines of text that fit area from its top, wrapped and cut short as ElideToLines does, at
+// most maxLines; each line is as high as its own characters need. A line that reaches down
+// beside reserved (a rectangle at the area's right) ends before it.
+std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
+                                  const QRect& reserved = QRect());
+// The room that one line of text drawn in font needs above and below its baseline.
+struct LineExtent {
+    qreal above = 0;
+    qreal below = 0;
+    // In whole pixels: the baseline's distance from the line's top, and the line's height.
+    int Baseline() const;
+    int Height() const;
+};
+LineExtent MeasureLine(const QString& line, const QFont& font);
+// The height, in whole pixels, of one line of text drawn in font.
+int DrawnLineHeight(const QString& line, const QFont& font);
+// The height that the lines take together, from the first one's top to the last one's bottom.
+int LinesHeight(const std::vector<TextLine>& lines);
+
+// Right to left when the text's first letter of a strong direction is Hebrew, Arabic or of
+// another right-to-left script.
+Qt::LayoutDirection TextDirection(const QString& text);
+// The layout that draws line in its rectangle in the direction, aligned within the rectangle
+// (Qt::AlignLeft is the start of the line: the right edge for right-to-left text).
+std::unique_ptr<QTextLayout> LineLayout(const TextLine& line, const QFont& font, Qt::Alignment alignment,
+                                        Qt::LayoutDirection direction);
+void DrawLines(QPainter& painter, const std::vector<TextLine>& lines, const QFont& font, Qt::Alignment alignment,
+               Qt::LayoutDirection direction);
+
+// Where text differs from all of others: the characters from the end of the longest start to
+// the start of the longest end that it shares with any one of them. The whole text when it is
+// also among the others; empty (begin == end) when it is the start of another.
+struct TextRange {
+    qsizetype begin = 0;
+    qsizetype end = 0;
+};
+TextRange DistinctPart(const QString& text, const QStringList& others);
+// Text cut down to width pixels in font with "…" where it is cut, keeping whole the part that
+// is kept (when it fits) and as much as fits of the text's start and end around it.
+QString ElideAround(const QString& text, TextRange kept, const QFont& font, int width);

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -145,6 +146,97 @@ TEST(MainWindowLayoutTest, ListsLayTheirItemsOutToTheVisibleWidthFromTheFirstFil
     form.resize(448, 439);
     Settle();
     ExpectItemsWithinTheVisibleWidth(notifications, "window widened");
+}
+
+}  // namespace
+
+namespace {
+
+// Feeds of one site whose addresses differ only in their middle, and are longer than the feed list.
+NotifierUnderTest::FeedList FeedsAlikeButInTheMiddle(int count) {
+    NotifierUnderTest::FeedList feeds;
+    for (int number = 1; number <= count; ++number)
+        feeds.emplace_back(QStringLiteral("Flux"),
+                           QStringLiteral("http://127.0.0.1:34567/archives/registres-paroissiaux/recherche?commune=%1"
+                                          "&serie=E-depot&tri=date-descendante")
+                               .arg(QStringLiteral("Saint-Germain-%1").arg(number)));
+    return feeds;
+}
+
+// The window shown on its settings page, laid out.
+TFormMain& OnSettingsPage(NotifierUnderTest& notifier) {
+    TFormMain& form = notifier.Form();
+    form.show();
+    form.PageControl->setCurrentWidget(form.TSParam);
+    Settle();
+    return form;
+}
+
+TEST(MainWindowLayoutTest, LongFeedAddressesReadApartInTheListAndWholeInTheirTooltips) {
+    NotifierUnderTest notifier(FeedsAlikeButInTheMiddle(15));
+    QListWidget& list = *OnSettingsPage(notifier).AdvSmoothListBox;
+    ASSERT_EQ(list.count(), 17);
+    QStringList shown;
+    for (int row = 0; row < list.count(); ++row) {
+        const QListWidgetItem* item = list.item(row);
+        EXPECT_EQ(item->toolTip(), item->text()) << row;
+        const QModelIndex index = list.model()->index(row, 0);
+        const QRect textRect = TFeedItemDelegate::TextRect(list.visualItemRect(item), index);
+        const QString caption = TFeedItemDelegate::ShownCaption(index, list.font(), textRect.width());
+        EXPECT_LE(list.fontMetrics().horizontalAdvance(caption), textRect.width()) << caption.toStdString();
+        EXPECT_FALSE(shown.contains(caption)) << caption.toStdString();
+        shown << caption;
+    }
+    // What tells an address apart is in sight.
+    for (int number = 1; number <= 15; ++number)
+        EXPECT_TRUE(shown[number + 1].contains(QStringLiteral("-%1&").arg(number))) << shown[number + 1].toStdString();
+}
+
+TEST(MainWindowLayoutTest, FeedAddedBelowTheFoldIsScrolledTo) {
+    NotifierUnderTest notifier(FeedsAlikeButInTheMiddle(8));
+    TFormMain& form = OnSettingsPage(notifier);
+    QListWidget& list = *form.AdvSmoothListBox;
+    form.EditNameFeed->setText(QStringLiteral("Nouveau"));
+    form.EditLinkFeed->setText(DeadAddress(QStringLiteral("nouveau")));
+    form.BtAddClick();
+    Settle();
+    ASSERT_EQ(list.count(), 11);
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(10))))
+        << list.visualItemRect(list.item(10)).top() << " in " << list.viewport()->height();
+}
+
+TEST(MainWindowLayoutTest, DropDownOfLongFeedNamesStaysNarrowAndOnTheScreen) {
+    const QString longName = LongName + QLatin1Char(' ') + LongName.left(125 - LongName.size() - 1);
+    NotifierUnderTest notifier(FeedsNamed({QStringLiteral("Cousins"), longName}));
+    TFormMain& form = notifier.Form();
+    form.show();
+    Settle();
+    const QRect screen = form.screen()->availableGeometry();
+    const QSize frame = form.frameGeometry().size();
+    for (const QPoint& corner :
+         {screen.topLeft(), screen.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1)}) {
+        form.move(corner);
+        Settle();
+        form.ComboxFeed->showPopup();
+        Settle();
+        QWidget* popup = form.ComboxFeed->view()->window();
+        ASSERT_NE(popup, &form);
+        EXPECT_TRUE(popup->isVisible());
+        const int widest = int(form.width() * ElidingComboBox::MaximumPopupScale);
+        EXPECT_LE(popup->width(), widest);
+        EXPECT_GE(popup->width(), form.ComboxFeed->width());
+        EXPECT_TRUE(screen.contains(popup->geometry())) << popup->geometry().left() << " " << popup->geometry().right();
+        EXPECT_GE(popup->geometry().left(), form.frameGeometry().left());
+        EXPECT_LE(popup->geometry().right(), form.frameGeometry().right());
+        // The long name is cut to the list's width.
+        const QAbstractItemView* view = form.ComboxFeed->view();
+        EXPECT_LE(view->visualRect(view->model()->index(1, 0)).right(), view->viewport()->width() - 1);
+        form.ComboxFeed->hidePopup();
+        Settle();
+    }
+    // The drop-down made Qt's default pointing device, which the application would free at
+    // exit after the registry that it leaves on the way: it goes now, while the registry lives.
+    delete QPointingDevice::primaryPointingDevice();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -30,8 +31,9 @@ struct Confirmation {
 };
 
 // Runs action while answering the first modal question with the button whose caption is
-// answer (empty: closes it with Escape).
-std::optional<Confirmation> AnswerConfirmation(const QString& answer, const std::function<void()>& action) {
+// answer (empty: closes it with Escape); whileOpen runs first, while the question is open.
+std::optional<Confirmation> AnswerConfirmation(const QString& answer, const std::function<void()>& action,
+                                               const std::function<void()>& whileOpen = {}) {
     std::optional<Confirmation> seen;
     QTimer watcher;
     watcher.setInterval(5);
@@ -41,6 +43,9 @@ std::optional<Confirmation> AnswerConfirmation(const QString& answer, const std:
             return;
         }
         seen = Confirmation{box->text(), {}};
+        if (whileOpen) {
+            whileOpen();
+        }
         QAbstractButton* chosen = nullptr;
         for (QAbstractButton* button : box->buttons()) {
             seen->buttons << button->text();
@@ -192,6 +197,30 @@ TEST_F(FeedSettingsTest, DeleteAsksFirstAndOnlyYesRemovesTheFeedAndItsItems) {
     Form().ComboxFeed->setCurrentIndex(2);
     Form().ComboxFeedChange();
     EXPECT_EQ(Form().AdvSmoothListBoxItem->count(), 0);
+}
+
+TEST(FeedDeletionQuestionTest, PageOfTheOpenQuestionStaysUnderItWhateverTheTrayAsks) {
+    // Nothing listens on the discard port: the pop-up stays empty, and a tray click shows the window.
+    NotifierUnderTest notifier({{QStringLiteral("Un"), QStringLiteral("http://127.0.0.1:9/un")}});
+    ASSERT_TRUE(notifier.WaitForStartPolls());
+    TFormMain& form = notifier.Form();
+    ASSERT_EQ(FormNotif->GetCount(), 0);
+    form.Param1Click();
+    QList<QWidget*> pagesWhileOpen;
+    const auto seen = AnswerConfirmation(
+        QStringLiteral("Oui"), [&] { form.AdvSmoothListBoxItemImageClick(2); },
+        [&] {
+            form.TrayIconClick();
+            pagesWhileOpen << form.PageControl->currentWidget();
+            form.NotifSettingsClick();
+            pagesWhileOpen << form.PageControl->currentWidget();
+        });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(pagesWhileOpen, QList<QWidget*>(2, form.TSParam));
+    EXPECT_EQ(form.AdvSmoothListBox->count(), 2);
+    // Once it is answered, a tray click turns to the notifications again.
+    form.TrayIconClick();
+    EXPECT_EQ(form.PageControl->currentWidget(), form.TSNotif);
 }
 
 TEST_F(FeedSettingsTest, AutostartEntryFollowsTheBoxAndAnExistingOneIsKept) {

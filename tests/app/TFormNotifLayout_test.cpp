@@ -4,6 +4,7 @@
 
 #include "EventLoopWait.h"
 #include "PopupFixture.h"
+#include "TextInk.h"
 
 namespace {
 
@@ -75,16 +76,17 @@ QString WithoutSpaces(const QString& text) {
 
 // The label's text, as drawn in its rectangle, takes no more room than the rectangle, and it is
 // the whole of the given text or a start of it that ends with "…".
-void ExpectShownWithin(const QLabel* label, const QString& full, bool whole) {
+void ExpectShownWithin(const ElidedLabel* label, const QString& full, bool whole) {
     SCOPED_TRACE(label->objectName().toStdString());
     const QString shown = label->text();
     const std::string start = shown.left(200).toStdString();
     ASSERT_LT(shown.size(), 10'000) << "more text than the window can show";
     const QRect area = label->contentsRect();
-    const int flags = int(label->alignment()) | (label->wordWrap() ? int(Qt::TextWordWrap) : 0);
-    const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 1 << 20), flags, shown);
-    EXPECT_LE(needed.width(), area.width()) << start;
-    EXPECT_LE(needed.height(), area.height()) << start;
+    const QFontMetrics metrics(label->DrawnFont());
+    for (const TextLine& line : label->Lines()) {
+        EXPECT_TRUE(area.contains(line.rect)) << line.text.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(line.text), line.rect.width()) << line.text.toStdString();
+    }
     const QString shownLetters = WithoutSpaces(shown);
     if (whole) {
         EXPECT_EQ(shownLetters, WithoutSpaces(full));
@@ -171,6 +173,64 @@ TEST_F(TFormNotifLayoutTest, UpdateNoticeShowsWholeWithoutOverlap) {
     ExpectShownWithin(form->LabelDesc, QStringLiteral("Une nouvelle mise à jour est disponible"), true);
     EXPECT_EQ(form->LabelDomain->text(), "");
     EXPECT_EQ(form->BtGoTo->text(), "Installer");
+}
+
+// Each line's glyphs are drawn inside the line's rectangle, the lines inside the label, and no
+// two lines overlap.
+void ExpectInkWithinLines(const ElidedLabel* label) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    const std::vector<TextLine>& lines = label->Lines();
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const TextLine& line = lines[index];
+        EXPECT_TRUE(label->contentsRect().contains(line.rect)) << index << ": " << line.text.toStdString();
+        const QRect ink = TextInk::LineInk(line, label->DrawnFont(), label->alignment(), label->DrawnDirection());
+        EXPECT_TRUE(ink.isNull() || line.rect.contains(ink))
+            << index << ": " << line.text.toStdString() << " ink from " << ink.top() << " to " << ink.bottom()
+            << ", line from " << line.rect.top() << " to " << line.rect.bottom();
+        if (index > 0) {
+            EXPECT_GT(line.rect.top(), lines[index - 1].rect.bottom()) << index;
+        }
+    }
+}
+
+// The pop-up's labels in the family that the desktop gives for their font.
+void UseFamily(TFormNotif& form, const char* family) {
+    for (ElidedLabel* label : {form.LabelTitle, form.LabelDesc, form.LabelDomain})
+        label->setFont(TextInk::InFamily(label->font(), family));
+}
+
+TEST_F(TFormNotifLayoutTest, TitleShowsTwoLinesAndEveryGlyphStaysInItsLineInEveryFontAndScript) {
+    ASSERT_TRUE(TextInk::RequireFonts());
+    for (const char* family : TextInk::Families()) {
+        for (const TextInk::Script& script : TextInk::Scripts()) {
+            SCOPED_TRACE(testing::Message() << family << ", " << script.name);
+            MakeForm();
+            UseFamily(*form, family);
+            auto record = Record(1);
+            record->SetTitle(script.title);
+            record->SetDescription(script.description);
+            record->SetDomain(QStringLiteral("https://cercle.example/"));
+            form->AddNotification(std::move(record));
+            form->ShowNext();
+            ASSERT_TRUE(form->isVisible());
+
+            EXPECT_EQ(form->LabelTitle->height(), 39);
+            EXPECT_EQ(form->LabelTitle->text().count(u'\n'), 1) << form->LabelTitle->text().toStdString();
+            EXPECT_EQ(form->LabelDomain->text(), QStringLiteral("https://cercle.example/"));
+            ExpectNoOverlap(form.get());
+            for (ElidedLabel* label : {form->LabelTitle, form->LabelDesc, form->LabelDomain})
+                ExpectInkWithinLines(label);
+            // The description's lines start at the right for right-to-left text.
+            const QImage desc = form->LabelDesc->grab().toImage();
+            const TextLine& first = form->LabelDesc->Lines().front();
+            const auto [left, right] = TextInk::InkColumns(desc, first.rect.top(), first.rect.bottom());
+            if (script.rightToLeft) {
+                EXPECT_GE(right, first.rect.right() - 3);
+            } else {
+                EXPECT_LE(left, first.rect.left() + 3);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include "TNotificationItemDelegate.h"
+#include "TextInk.h"
 #include "WidgetTestApplication.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QListWidget>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -121,6 +125,87 @@ TEST_F(NotificationItemLayoutTest, TextOfAMillionCharactersIsCutToWhatCanBeSeen)
     EXPECT_TRUE(layout.caption.back().text.endsWith(Ellipsis));
     ASSERT_FALSE(layout.notes.empty());
     EXPECT_TRUE(layout.notes.back().text.endsWith(Ellipsis));
+}
+
+// The glyphs of every line are drawn inside the line's rectangle, which lies inside the item,
+// and no two lines overlap.
+void ExpectInkWithinLines(const std::vector<ItemTextLine>& lines, const QFont& font, const QRect& item,
+                          Qt::LayoutDirection direction = Qt::LeftToRight) {
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const ItemTextLine& line = lines[index];
+        const std::string text = line.text.toStdString();
+        EXPECT_TRUE(item.contains(line.rect)) << index << ": " << text;
+        const QRect ink = TextInk::LineInk(line, font, Qt::AlignLeft, direction);
+        EXPECT_TRUE(ink.isNull() || line.rect.contains(ink))
+            << index << ": " << text << " ink from " << ink.top() << " to " << ink.bottom() << ", line from "
+            << line.rect.top() << " to " << line.rect.bottom();
+        if (index > 0) {
+            EXPECT_FALSE(line.rect.intersects(lines[index - 1].rect)) << index << ": " << text;
+        }
+    }
+}
+
+TEST_F(NotificationItemLayoutTest, EveryLineHoldsItsGlyphsInEveryFontAndScript) {
+    ASSERT_TRUE(TextInk::RequireFonts());
+    const QRect item(5, 95, 320, TNotificationItemDelegate::ItemHeight);
+    for (const char* family : TextInk::Families()) {
+        for (const TextInk::Script& script : TextInk::Scripts()) {
+            SCOPED_TRACE(testing::Message() << family << ", " << script.name);
+            const TNotificationItemDelegate::Fonts fonts{TextInk::InFamily(delegate->CaptionFont(), family),
+                                                         TextInk::InFamily(notesFont, family),
+                                                         TextInk::InFamily(delegate->InfoFont(), family)};
+            const NotificationItemLayout layout = delegate->Layout(
+                item, QLatin1Char('\n') + script.title, script.description, QStringLiteral("28/11/2024"), fonts);
+            ASSERT_EQ(layout.caption.size(), 3u);
+            ASSERT_FALSE(layout.notes.empty());
+            const Qt::LayoutDirection direction = script.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+            ExpectInkWithinLines(layout.caption, fonts.caption, item, direction);
+            ExpectInkWithinLines(layout.notes, fonts.notes, item, direction);
+            ExpectInkWithinLines({layout.info}, fonts.info, item);
+            EXPECT_GT(layout.notes.front().rect.top(), layout.caption.back().rect.bottom());
+        }
+    }
+}
+
+// An item of the list, painted as the list paints it, on white.
+QImage PaintedItem(const TNotificationItemDelegate& delegate, const QString& title, const QString& notes) {
+    QListWidget list;
+    list.resize(340, 200);
+    auto* item = new QListWidgetItem(QLatin1Char('\n') + title, &list);
+    item->setData(NotificationItemRole::Notes, notes);
+    QImage image(320, TNotificationItemDelegate::ItemHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = image.rect();
+    option.font = list.font();
+    option.palette.setColor(QPalette::Text, Qt::black);
+    delegate.paint(&painter, option, list.model()->index(0, 0));
+    return image;
+}
+
+TEST_F(NotificationItemLayoutTest, RightToLeftLinesEndAtTheRightEdgeAndLeftToRightOnesStartAtTheLeft) {
+    ASSERT_TRUE(TextInk::RequireFonts());
+    const QRect textArea(4 + TNotificationItemDelegate::LeftGraphicWidth, 4,
+                         320 - 8 - TNotificationItemDelegate::LeftGraphicWidth, 72);
+    for (const TextInk::Script& script : TextInk::Scripts()) {
+        SCOPED_TRACE(script.name);
+        const QImage image = PaintedItem(*delegate, script.shortLine, script.shortLine);
+        const NotificationItemLayout layout = delegate->Layout(image.rect(), QLatin1Char('\n') + script.shortLine,
+                                                               script.shortLine, QString(), QApplication::font());
+        ASSERT_EQ(layout.caption.size(), 2u);
+        for (const ItemTextLine& line : {layout.caption[1], layout.notes.front()}) {
+            const auto [left, right] = TextInk::InkColumns(image, line.rect.top(), line.rect.bottom());
+            ASSERT_LE(left, right) << "no ink";
+            if (script.rightToLeft) {
+                EXPECT_GE(right, textArea.right() - 3) << line.text.toStdString();
+                EXPECT_GT(left, textArea.left() + 20) << line.text.toStdString();
+            } else {
+                EXPECT_LE(left, textArea.left() + 3) << line.text.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 //   main-settings.png  delete-dialog.png  tray-menu.png
 // The update notice only reaches the notifier from an update server that it trusts, so the
 // pop-up with the notice is shown by a second run of this program ("--update-notice"), which
-// makes the notifier's own pop-up window on the same display.
+// makes the notifier's own pop-up window on the same display. A second tour (FontTour.h) then
+// takes the windows in other fonts and scripts: popup-SET-SCRIPT.png, main-notifications-SET.png,
+// main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "FontTour.h"
 #include "GenealogySite.h"
 #include "InstallerSigner.h"
 #include "NotifierProcess.h"
@@ -98,6 +101,7 @@ public:
         SaveDeleteDialog(mainWindow, settings);
         SaveUpdateNotice();
         Quit();
+        RunFontTour(session, folder);
     }
 
 private:
@@ -292,6 +296,8 @@ int ShowUpdateNotice(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--update-notice") == 0)
         return ShowUpdateNotice(argc, argv);
+    if (IsFontShotsCall(argc, argv))
+        return ShowFontShots(argc, argv);
     QCoreApplication application(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("build/screenshots");
     try {
