@@ -166,12 +166,8 @@ TEST(GetFileVersion, ReadsTheBlockOfAPortableExecutable) {
 
 TEST(GetFileVersion, ReadsTheBlockThatOurProgramsCarry) {
     EXPECT_EQ(GetFileVersion(CORVANELLE_VERSION_PROBE), "2.5.0.118");
-#ifdef CORVANELLE_PROGRAM_MAJOREUR
     EXPECT_EQ(GetFileVersion(CORVANELLE_PROGRAM_MAJOREUR), "1.0.0.0");
-#endif
-#ifdef CORVANELLE_PROGRAM_NOTIFICATIONS_CORVANELLE
     EXPECT_EQ(GetFileVersion(CORVANELLE_PROGRAM_NOTIFICATIONS_CORVANELLE), "6.3.0.0");
-#endif
     // A program built without the block.
     EXPECT_EQ(GetFileVersion("/proc/self/exe"), "");
 }
