@@ -1,4 +1,5 @@
 #include "RegularFileReading.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 
@@ -19,21 +20,6 @@ FileIdentity IdentityOf(const struct stat& status) {
     return FileIdentity{status.st_dev, status.st_ino, status.st_size, Nanoseconds(status.st_mtim),
                         Nanoseconds(status.st_ctim)};
 }
-
-class Descriptor {
-public:
-    explicit Descriptor(int value) : value(value) {}
-    ~Descriptor() {
-        if (value >= 0)
-            close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return value; }
-
-private:
-    int value;
-};
 
 // Up to limit bytes from the descriptor; nothing on a read error.
 std::optional<QByteArray> ReadAtMost(int descriptor, qint64 limit) {
@@ -69,7 +55,7 @@ std::optional<FileIdentity> FileIdentityAt(const QString& path) {
 // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one for ever. fstat then
 // looks at what was opened, not at what the path names by now.
 std::optional<RegularFileContent> ReadRegularFile(const QString& path, qint64 maximumBytes) {
-    const Descriptor file(
+    const FileDescriptor file(
         open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     struct stat status {};
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumBytes)

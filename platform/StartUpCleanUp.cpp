@@ -1,4 +1,5 @@
 #include "StartUpCleanUp.h"
+#include "FileDescriptor.h"
 #include "InstallerStart.h"
 
 #include <QFile>
@@ -13,33 +14,15 @@
 
 namespace {
 
-// Owns an open file descriptor; -1 when the open failed.
-class Descriptor {
-public:
-    explicit Descriptor(int value) : value(value) {}
-    ~Descriptor() {
-        if (value >= 0)
-            close(value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return value; }
-    bool Valid() const { return value >= 0; }
-
-private:
-    int value;
-};
-
 constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
-Descriptor OpenFolder(const QString& path) {
-    return Descriptor(open(QFile::encodeName(path).constData(), FolderFlags));
+FileDescriptor OpenFolder(const QString& path) {
+    return FileDescriptor(open(QFile::encodeName(path).constData(), FolderFlags));
 }
 
 // The entry of the parent, opened only when it is a folder itself and not a link to one.
-Descriptor OpenSubFolder(int parent, const char* name) {
-    return Descriptor(openat(parent, name, FolderFlags | O_NOFOLLOW));
+FileDescriptor OpenSubFolder(int parent, const char* name) {
+    return FileDescriptor(openat(parent, name, FolderFlags | O_NOFOLLOW));
 }
 
 // The names in the open folder, "." and ".." left out. The descriptor stays open for the
@@ -85,7 +68,7 @@ void RemoveContents(int folder) {
         if (!StatusOf(folder, name.c_str(), status))
             continue;
         if (S_ISDIR(status.st_mode)) {
-            const Descriptor subFolder = OpenSubFolder(folder, name.c_str());
+            const FileDescriptor subFolder = OpenSubFolder(folder, name.c_str());
             if (!subFolder.Valid())
                 continue;
             RemoveContents(subFolder.Get());
@@ -104,7 +87,7 @@ bool MadeByMkdtemp(const struct stat& status) {
 }  // namespace
 
 void RemoveLeftOverFiles(const QString& folder, const QRegularExpression& name) {
-    const Descriptor parent = OpenFolder(folder);
+    const FileDescriptor parent = OpenFolder(folder);
     if (!parent.Valid())
         return;
     for (const std::string& entry : MatchingNames(parent.Get(), name)) {
@@ -119,12 +102,12 @@ void RemoveInstallerCopies(const QString& folder) {
     // mkdtemp's six characters are letters and digits.
     static const QRegularExpression copyName(QLatin1String(InstallerCopyFolderPrefix) +
                                              QStringLiteral("[A-Za-z0-9]{6}"));
-    const Descriptor parent = OpenFolder(folder);
+    const FileDescriptor parent = OpenFolder(folder);
     if (!parent.Valid())
         return;
     for (const std::string& name : MatchingNames(parent.Get(), copyName)) {
         // Judged by the folder that was opened, which is the one emptied.
-        const Descriptor copy = OpenSubFolder(parent.Get(), name.c_str());
+        const FileDescriptor copy = OpenSubFolder(parent.Get(), name.c_str());
         struct stat status {};
         if (!copy.Valid() || fstat(copy.Get(), &status) != 0 || !MadeByMkdtemp(status))
             continue;
