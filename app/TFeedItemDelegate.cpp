@@ -55,7 +55,7 @@ QRect TFeedItemDelegate::TextRect(const QRect& itemRect, const QModelIndex& inde
 }
 
 QString TFeedItemDelegate::ShownCaption(const QModelIndex& index, const QFont& font, int width) {
-    const QString caption = index.data(Qt::DisplayRole).toString();
+    QString caption = index.data(Qt::DisplayRole).toString();
     if (QFontMetrics(font).horizontalAdvance(caption) <= width)
         return caption;
     QStringList others;

@@ -212,7 +212,7 @@ LineExtent MeasureLine(const QString& line, const QFont& font) {
     QTextLayout layout(line, font);
     layout.setCacheEnabled(false);
     layout.setTextOption(SingleLine(Qt::AlignLeft, TextDirection(line)));
-    const QTextLine textLine = LayOutSingleLine(layout, std::numeric_limits<int>::max() / 4);
+    const QTextLine textLine = LayOutSingleLine(layout, std::numeric_limits<int>::max() / qreal(4));
     LineExtent extent{textLine.ascent(), textLine.height() - textLine.ascent()};
     for (const QGlyphRun& run : textLine.glyphRuns()) {
         const QRawFont rawFont = run.rawFont();
@@ -330,7 +330,7 @@ QString ElideAround(const QString& text, TextRange kept, const QFont& font, int 
             beforeRoom += afterRoom - afterWidth;
             afterRoom = afterWidth;
         }
-        const QString shown = ElideSide(before, metrics, beforeRoom) + middle + ElideSide(after, metrics, afterRoom);
+        QString shown = ElideSide(before, metrics, beforeRoom) + middle + ElideSide(after, metrics, afterRoom);
         // Letters that meet across a cut may take a little more room than apart.
         if (metrics.horizontalAdvance(shown) <= width)
             return shown;

@@ -240,7 +240,7 @@ std::vector<Case> Cases() {
     // made only when its case runs, so that the poll driver, forked from this process, does not
     // start with every document resident.
     const std::string smallEntity = "<!DOCTYPE rss [<!ENTITY a \"0123456789\">]>\n";
-    const auto served = [](std::function<std::string()> make) {
+    const auto served = [](const std::function<std::string()>& make) {
         return [make](LoopbackServer& plain, LoopbackServer&) {
             const auto document = std::make_shared<std::string>(make());
             plain.Server().Get("/hostile", [document](const httplib::Request&, httplib::Response& response) {
@@ -248,8 +248,9 @@ std::vector<Case> Cases() {
             });
         };
     };
-    for (const auto& [label, size] :
+    for (const auto& [label, bindingSize] :
          {std::pair{"0.5MB", 500'000LL}, {"1MB", 1'000'000LL}, {"2MB", 2'000'000LL}, {"32MiB", (32LL << 20) - 4096}}) {
+        const long long size = bindingSize;  // a structured binding cannot be captured everywhere
         cases.push_back(
             {std::string("nbsp-") + label,
              label + std::string(" document, a description of \"nbsp;\" repeated, a good feed after it"),

@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
         offered = offered && figures.offered;
     }
     std::printf("installer of %lld MiB checked and offered, %d rounds (ms, median (min..max)):\n",
-                static_cast<long long>(InstallerBytes / (1024 * 1024)), Rounds);
+                static_cast<long long>(InstallerBytes / (qsizetype{1024} * 1024)), Rounds);
     std::printf("  end handler of the check (with the notice added): %s\n",
                 FormatSpread(SpreadOf(endHandler), "%.1f").c_str());
     std::printf("  display of the update notice:                     %s\n",

@@ -44,7 +44,7 @@ double ResidentMegabytes() {
 int MeasureOne(int width, int height, const char* format) {
     const QByteArray bytes = EncodedPicture(width, height, format);
     TFormNotif form;
-    form.PictureLoading->SetFetcher([bytes](const QString&) { return bytes; });
+    form.PictureLoading->SetFetcher([bytes](const QString&) { return QByteArray(bytes); });
     form.show();
     QApplication::processEvents();
     const double before = ResidentMegabytes();

@@ -109,7 +109,7 @@ QImage GrabSteady(const QRect& area) {
         for (int round = 0; round < 5; ++round)
             QCoreApplication::processEvents();
         QThread::msleep(50);
-        const QImage image = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+        QImage image = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
         if (!last.isNull() && image == last)
             return image;
         last = image;
