@@ -80,7 +80,7 @@ QTextLine LayOutSingleLine(QTextLayout& layout, qreal width) {
 
 // Sets the width of a new line and answers whether the line is shown; it may set the width
 // again once it has read the height that the line needs.
-using LinePlacer = std::function<bool(QTextLine& line, std::size_t index)>;
+using LinePlacer = std::function<bool(QTextLine& line)>;
 
 // One laid-out line: where its characters start in the laid-out text, how many there are, and
 // the width it was given.
@@ -103,7 +103,7 @@ std::vector<PlacedLine> PlaceLines(const QString& start, const QFont& font, std:
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLeadingIncluded(true);
-        if (placed.size() == maxLines || !place(line, placed.size())) {
+        if (placed.size() == maxLines || !place(line)) {
             cut = true;
             break;
         }
@@ -127,28 +127,6 @@ QStringList LineTexts(const QString& start, const std::vector<PlacedLine>& place
 
 }  // namespace
 
-QStringList ElideToLines(const QString& text, const QFont& font, const std::vector<int>& lineWidths) {
-    if (text.isEmpty() || lineWidths.empty())
-        return {};
-    qsizetype bound = 0;
-    for (const int width : lineWidths)
-        bound += std::max(width, 0);
-    bool cut = false;
-    const QString start = VisibleStart(text, bound, cut);
-    const auto place = [&lineWidths](QTextLine& line, std::size_t index) {
-        line.setLineWidth(lineWidths[index]);
-        return true;
-    };
-    const std::vector<PlacedLine> placed = PlaceLines(start, font, lineWidths.size(), place, cut);
-    return LineTexts(start, placed, font, cut);
-}
-
-QStringList ElideToLines(const QString& text, const QFont& font, int width, int maxLines) {
-    if (width <= 0 || maxLines <= 0)
-        return {};
-    return ElideToLines(text, font, std::vector<int>(std::size_t(maxLines), width));
-}
-
 std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                   const QRect& reserved) {
     // A line is at least as high as the font's own ascent and descent (less a faint pixel):
@@ -162,7 +140,7 @@ std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const 
     std::vector<QRect> rects;
     int top = area.top();
     std::vector<int> baselines;
-    const auto place = [&](QTextLine& line, std::size_t) {
+    const auto place = [&](QTextLine& line) {
         const auto measure = [&] { return MeasureLine(start.mid(line.textStart(), line.textLength()), font); };
         line.setLineWidth(area.width());
         LineExtent extent = measure();
@@ -317,12 +295,12 @@ QString ElideAround(const QString& text, TextRange kept, const QFont& font, int 
     }
     const QString before = text.left(kept.begin);
     const QString after = text.mid(kept.end);
+    const int beforeWidth = metrics.horizontalAdvance(before);
+    const int afterWidth = metrics.horizontalAdvance(after);
     // The room left goes half to each side; a side that needs less gives the rest to the other.
     for (int room = width - middleWidth; room >= 2 * ellipsisWidth; room -= 2) {
         int beforeRoom = room / 2;
         int afterRoom = room - beforeRoom;
-        const int beforeWidth = metrics.horizontalAdvance(before);
-        const int afterWidth = metrics.horizontalAdvance(after);
         if (beforeWidth < beforeRoom) {
             afterRoom += beforeRoom - beforeWidth;
             beforeRoom = beforeWidth;

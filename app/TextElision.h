@@ -11,15 +11,6 @@
 class QPainter;
 class QTextLayout;
 
-// The lines that show text in a box width pixels wide and maxLines lines high, in font: the
-// text is wrapped at word boundaries (anywhere inside a word longer than a line), a line break
-// in the text starts a new line, and when the text goes on past the last line, that line is
-// filled as far as it can be and ends with "…". Only the start of the text that such a box can
-// show is laid out, so the time taken does not grow with the text's length.
-QStringList ElideToLines(const QString& text, const QFont& font, int width, int maxLines);
-// The same with a width of its own for each line, at most as many lines as widths.
-QStringList ElideToLines(const QString& text, const QFont& font, const std::vector<int>& lineWidths);
-
 // One line of text as it is drawn, and the rectangle that it takes: the width it was given,
 // and the height that its glyphs need in the fonts that draw them. A script that the font
 // lacks is drawn in a fallback font, which may need more height than the font itself, and a
@@ -30,9 +21,13 @@ struct TextLine {
     int baseline = 0;  // from the rectangle's top
 };
 
-// The lines of text that fit area from its top, wrapped and cut short as ElideToLines does, at
-// most maxLines; each line is as high as its own characters need. A line that reaches down
-// beside reserved (a rectangle at the area's right) ends before it.
+// The lines of text that fit area from its top, at most maxLines, each as high as its own
+// characters need: the text is wrapped at word boundaries (anywhere inside a word longer than
+// a line), a line break in the text starts a new line, and when the text goes on past the
+// last line, that line is filled as far as it can be and ends with "…". A line that reaches
+// down beside reserved (a rectangle at the area's right) ends before it. Only the start of the
+// text that the area can show is laid out, so the time taken does not grow with the text's
+// length.
 std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                   const QRect& reserved = QRect());
 // The room that one line of text drawn in font needs above and below its baseline.

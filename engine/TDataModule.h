@@ -13,7 +13,7 @@ class QObject;
 class SqliteConnection;
 
 // The name of the store file in the data folder.
-constexpr char StoreFileName[] = "BDD.adb";
+inline constexpr char StoreFileName[] = "BDD.adb";
 
 // The store: feeds and their items in one SQLite file (StoreFileName in the data folder).
 // Every user of the file has its own store object, used by the one thread that made it:

@@ -21,9 +21,11 @@ FileIdentity IdentityOf(const struct stat& status) {
                         Nanoseconds(status.st_ctim)};
 }
 
-// Up to limit bytes from the descriptor; nothing on a read error.
-std::optional<QByteArray> ReadAtMost(int descriptor, qint64 limit) {
+// Up to limit bytes from the descriptor, room made at once for the size it reported; nothing
+// on a read error.
+std::optional<QByteArray> ReadAtMost(int descriptor, qint64 limit, qint64 expected) {
     QByteArray bytes;
+    bytes.reserve(std::min(expected, limit));
     constexpr qint64 Chunk = 1 << 20;
     while (bytes.size() < limit) {
         const qsizetype before = bytes.size();
@@ -61,7 +63,7 @@ std::optional<RegularFileContent> ReadRegularFile(const QString& path, qint64 ma
     if (file.Get() < 0 || fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maximumBytes)
         return std::nullopt;
     // One byte past the bound tells a file that grew beyond it while it was read.
-    std::optional<QByteArray> bytes = ReadAtMost(file.Get(), maximumBytes + 1);
+    std::optional<QByteArray> bytes = ReadAtMost(file.Get(), maximumBytes + 1, status.st_size + 1);
     if (!bytes || bytes->size() > maximumBytes)
         return std::nullopt;
     // A file written while it was read gives no identity that the bytes belong to.

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -48,8 +47,7 @@ QString SingleInstanceGuard::LockFilePath(const QString& folder, const QString& 
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& name) {
-    if (!QFileInfo(folder).isDir())
-        QDir().mkpath(folder);
+    QDir().mkpath(folder);
     descriptor = OpenTrustedLockFile(LockFilePath(folder, name));
     if (descriptor < 0)
         return;

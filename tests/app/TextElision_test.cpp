@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include <limits>
+
 #include "WidgetTestApplication.h"
 
 namespace {
@@ -14,6 +16,15 @@ QFont TestFont() {
     QFont font = QApplication::font();
     font.setPixelSize(13);
     return font;
+}
+
+// The texts of the lines that a box width pixels wide and maxLines lines high shows.
+QStringList ShownLines(const QString& text, int width, int maxLines) {
+    QStringList texts;
+    const QRect tallBox(0, 0, width, std::numeric_limits<int>::max() / 2);
+    for (const TextLine& line : LayOutLines(text, TestFont(), tallBox, maxLines))
+        texts << line.text;
+    return texts;
 }
 
 TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
@@ -53,7 +64,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
     const QFontMetrics metrics(TestFont());
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        const QStringList lines = ElideToLines(entry.text, TestFont(), entry.width, entry.maxLines);
+        const QStringList lines = ShownLines(entry.text, entry.width, entry.maxLines);
         if (!entry.expected.isEmpty() || entry.text.isEmpty() || entry.maxLines == 0) {
             EXPECT_EQ(lines, entry.expected);
         }
@@ -76,7 +87,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
 TEST(TextElision, WrappedLinesAreFilledBeforeTheNextStarts) {
     WidgetTestApplication();
     const QString text = QStringLiteral("Mariages de Bretagne ").repeated(50);
-    const QStringList lines = ElideToLines(text, TestFont(), 260, 4);
+    const QStringList lines = ShownLines(text, 260, 4);
     ASSERT_EQ(lines.size(), 4);
     const QFontMetrics metrics(TestFont());
     // Each full line leaves less room than the next word would take.
