@@ -1,10 +1,10 @@
 #pragma once
 
+#include "WebAddress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-
-#include "WebAddress.h"
 
 #include <memory>
 
@@ -37,11 +37,10 @@ struct RawHttpResponse {
 // An HTTP and HTTPS client over libcurl. One object serves one thread; it keeps its
 // connection open between requests to the same server. TLS certificates are always verified.
 // An address is read once (WebAddress): that reading decides whether the transfer speaks TLS
-// only, and its address is what is sent; text that reads as no web address is refused
-// before any request. Every transfer keeps
-// within the client's limits (TransferLimits). Failures (transport errors, a limit passed and
-// answers with a status of 400 or more) raise Exception with a message that names the address
-// and the reason.
+// only, and its address is what is sent; text that reads as no web address is refused before
+// any request. Every transfer keeps within the client's limits (TransferLimits). Failures
+// (transport errors, a limit passed and answers with a status of 400 or more) raise Exception
+// with a message that names the address and the reason.
 class HttpClient {
 public:
     HttpClient();
@@ -67,6 +66,8 @@ public:
     void SetLimits(const TransferLimits& value) { limits = value; }
     const TransferLimits& Limits() const { return limits; }
 
+    // The text forms read the address first (WebAddress::Parse); the forms given a reading
+    // send it as it is.
     void Head(const QString& url);
     void Head(const WebAddress& address);
     QByteArray Get(const QString& url);

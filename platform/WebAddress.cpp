@@ -20,9 +20,8 @@ QString Readable(const QString& text) {
 }
 
 bool ReadsAsColon(QChar character) {
-    return character == u':' ||
-           (character.unicode() > 0x7F && !character.isSurrogate() &&
-            QString(character).normalized(QString::NormalizationForm_KC) == u":");
+    return character == u':' || (character.unicode() > 0x7F && !character.isSurrogate() &&
+                                 QString(character).normalized(QString::NormalizationForm_KC) == u":");
 }
 
 // A scheme as written in plain ASCII, without escapes: a letter, then letters, digits, "+",
@@ -51,7 +50,8 @@ std::optional<SchemeReading> ReadScheme(QStringView address) {
             continue;
         const QStringView written = address.left(index);
         // Escaped letters read as the letters; an escaped invisible character as nothing.
-        const QString decoded = QString::fromUtf8(QByteArray::fromPercentEncoding(Readable(written.toString()).toUtf8()));
+        const QString decoded =
+            QString::fromUtf8(QByteArray::fromPercentEncoding(Readable(written.toString()).toUtf8()));
         return SchemeReading{Readable(decoded), IsPlainScheme(written), address.mid(index + 1)};
     }
     return std::nullopt;
