@@ -1,7 +1,9 @@
 // The "Paramétrage" page: the feed list, adding and deleting feeds, and the autostart entry.
+#include "MessageBox.h"
 #include "TDataModule.h"
 #include "TFeedItemDelegate.h"
 #include "TFormMain.h"
+#include "WebAddress.h"
 #include "kqzDialogsMolv.h"
 
 #include <QCheckBox>
@@ -33,13 +35,21 @@ void TFormMain::AddFeedToList(int feedId, const QString& url) {
 }
 
 void TFormMain::BtAddClick() {
-    // The texts are stored as typed; they reach the store only as bound values.
+    // The texts are stored as typed; they reach the store only as bound values. The address is
+    // read as each poll reads it.
     const QString url = EditLinkFeed->text();
     if (url.isEmpty()) {
         return;
     }
     const QString name = EditNameFeed->text();
     if (name.isEmpty()) {
+        return;
+    }
+    // An address that would never be fetched is refused while it can still be corrected.
+    if (!WebAddress::Parse(url)) {
+        ShowMessage(QStringLiteral("L'adresse « %1 » n'est pas une adresse web : elle doit commencer par "
+                                   "http:// ou https:// et nommer un serveur.")
+                        .arg(url));
         return;
     }
     const int feedId = DataModuleBDD->AddFeed(FeedType::User, name, url);

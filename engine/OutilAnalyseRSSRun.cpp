@@ -7,6 +7,7 @@
 #include "OutilAnalyseRSS.h"
 #include "PollLog.h"
 #include "TDataModule.h"
+#include "WebAddress.h"
 #include "XmlDocument.h"
 #include "functionWeb.h"
 
@@ -135,12 +136,14 @@ void TAnalyseRSS::AnalyseFeeds() {
 }
 
 // An https address always counts as changed; an http one when its Last-Modified is later
-// than the stored download date. Any failure counts as a change.
+// than the stored download date. Any failure counts as a change, and so does an address that
+// reads as no web address: its download fails and says why.
 bool TAnalyseRSS::FeedHasChanged(const QString& url) {
-    if (TransferSchemeOf(url) == TransferScheme::Https)
+    const auto address = WebAddress::Parse(url);
+    if (!address || address->Scheme() == TransferScheme::Https)
         return true;
     try {
-        HttpClient->Head(url);
+        HttpClient->Head(*address);
         const TDateTime lastModified = TDateTime::FromQDateTime(HttpClient->ResponseLastModified());
         const TDateTime downloaded = Store->GetFeedDownloadDate(url);
         const bool changed = Fields(lastModified) > Fields(downloaded);
@@ -153,16 +156,19 @@ bool TAnalyseRSS::FeedHasChanged(const QString& url) {
     }
 }
 
-// The document of FeedURL into TempFile, fetched by the analyser's client with the address's
-// host, port and path, over TLS for https. False on any failure, an answer whose status is not
-// 2xx included: an error page is no document of the feed, however well-formed.
+// The document of FeedURL into TempFile, fetched by the analyser's client at the address as
+// it reads (WebAddress), over TLS for https. False on any failure, an address that reads as
+// no web address (no request then) and an answer whose status is not 2xx included: an error
+// page is no document of the feed, however well-formed.
 bool TAnalyseRSS::DownloadFeed() {
     try {
-        const QString sent = AddressAsSent(FeedURL);
-        const std::string address = sent.toStdString();
-        const RawHttpResponse response =
-            GetInternetResponse(*HttpClient, QString::fromStdString(GetUrlHost(address)),
-                                QString::fromStdString(GetUrlPath(address)), TransferSchemeOf(sent));
+        const auto address = WebAddress::Parse(FeedURL);
+        if (!address) {
+            qCWarning(PollLog).noquote() << "Feed" << FeedURL
+                                         << "download failed: not an http or https address with a host";
+            return false;
+        }
+        const RawHttpResponse response = GetInternetResponse(*HttpClient, *address);
         if (!IsSuccess(response.StatusCode)) {
             qCWarning(PollLog).noquote() << "Feed" << FeedURL << "download failed: status" << response.StatusCode;
             return false;

@@ -3,27 +3,31 @@
 #include "Exception.h"
 #include "HttpClient.h"
 #include "TWebBrowser.h"
+#include "WebAddress.h"
 
 namespace {
 
-// Without a host the address would read the path's first folder as one ("file:///tmp/f"
-// gives "http:///tmp/f"): it fails before the resolver is asked.
-RawHttpResponse Exchange(HttpClient& client, const QByteArray& method, TransferScheme scheme, const QString& host,
-                         const QString& path, const QString& failureText) {
-    if (host.isEmpty())
-        throw Exception(failureText + QStringLiteral("The address names no host"));
+RawHttpResponse Exchange(HttpClient& client, const QByteArray& method, const WebAddress& address,
+                         const QString& failureText) {
     try {
-        return client.Transfer(method, SchemeName(scheme) + QStringLiteral("://") + host + path);
+        return client.Transfer(method, address);
     } catch (const Exception& failure) {
         throw Exception(failureText + failure.Message);
     }
 }
 
+// Without a host the address would read the path's first folder as one ("file:///tmp/f"
+// gives "http:///tmp/f"): it fails before the resolver is asked.
 RawHttpResponse ExchangeWithOwnClient(const QByteArray& method, TransferScheme scheme, const QString& host,
                                       const QString& path, const QString& failureText) {
+    if (host.isEmpty())
+        throw Exception(failureText + QStringLiteral("The address names no host"));
+    const auto address = WebAddress::Parse(SchemeName(scheme) + QStringLiteral("://") + host + path);
+    if (!address)
+        throw Exception(failureText + QStringLiteral("The address is no http or https address"));
     HttpClient client;
     client.SetHandleRedirects(true);
-    return Exchange(client, method, scheme, host, path, failureText);
+    return Exchange(client, method, *address, failureText);
 }
 
 constexpr char getFailure[] = "HttpOpenRequest failed. ";
@@ -49,9 +53,8 @@ QByteArray BodyBytes(const QString& body) {
 
 }  // namespace
 
-RawHttpResponse GetInternetResponse(HttpClient& client, const QString& host, const QString& path,
-                                    TransferScheme scheme) {
-    return Exchange(client, "GET", scheme, host, path, getFailure);
+RawHttpResponse GetInternetResponse(HttpClient& client, const WebAddress& address) {
+    return Exchange(client, "GET", address, getFailure);
 }
 
 void GetInternetFile(const QString& host, const QString& path, QByteArray& stream, TransferScheme scheme) {

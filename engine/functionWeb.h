@@ -7,17 +7,16 @@
 
 class TWebBrowser;
 
-// The whole answer (status, headers, body) to a GET of path on host with client, whatever its
-// status. The address is the scheme's name "://" host path: a port written in the host is
-// used; https is fetched over TLS with its certificate verified, http in the clear, so that
-// nothing is ever read from a local file. Raises Exception "HttpOpenRequest failed. " plus the
-// client's text when no answer arrives, a limit of the client is passed or there is no host
-// (then without any request or name look-up).
-RawHttpResponse GetInternetResponse(HttpClient& client, const QString& host, const QString& path,
-                                    TransferScheme scheme);
+// The whole answer (status, headers, body) to a GET of address with client, whatever its
+// status: https over TLS with its certificate verified, http in the clear, so that nothing is
+// ever read from a local file. Raises Exception "HttpOpenRequest failed. " plus the client's
+// text when no answer arrives or a limit of the client is passed.
+RawHttpResponse GetInternetResponse(HttpClient& client, const WebAddress& address);
 
 // Empties stream, then appends the body of the answer to a GET of path on host, whatever its
-// status, with a client of its own that follows redirects (see GetInternetResponse).
+// status, with a client of its own that follows redirects. The address is the scheme's name
+// "://" host path (a port written in the host is used); without a host it raises
+// "HttpOpenRequest failed. " without any request or name look-up.
 void GetInternetFile(const QString& host, const QString& path, QByteArray& stream,
                      TransferScheme scheme = TransferScheme::Http);
 

@@ -5,7 +5,6 @@
 #include "MultipartFormData.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -121,6 +120,12 @@ void HttpClient::Head(const QString& url) {
     RaiseOnErrorStatus("HEAD", url);
 }
 
+void HttpClient::Head(const WebAddress& address) {
+    const QString named = QString::fromLatin1(address.Encoded());
+    Perform("HEAD", address, named, nullptr);
+    RaiseOnErrorStatus("HEAD", named);
+}
+
 QByteArray HttpClient::Get(const QString& url) {
     QByteArray body = Perform("GET", url, nullptr).Body;
     RaiseOnErrorStatus("GET", url);
@@ -142,6 +147,11 @@ RawHttpResponse HttpClient::Transfer(const QByteArray& method, const QString& ur
     return Perform(method, url, method == "GET" || method == "HEAD" ? nullptr : &body);
 }
 
+RawHttpResponse HttpClient::Transfer(const QByteArray& method, const WebAddress& address, const QByteArray& body) {
+    return Perform(method, address, QString::fromLatin1(address.Encoded()),
+                   method == "GET" || method == "HEAD" ? nullptr : &body);
+}
+
 void HttpClient::RaiseOnErrorStatus(const QByteArray& method, const QString& url) const {
     if (last.StatusCode >= 400)
         throw Exception(QStringLiteral("%1 %2 failed: The requested URL returned error: %3")
@@ -149,31 +159,7 @@ void HttpClient::RaiseOnErrorStatus(const QByteArray& method, const QString& url
                             .arg(last.StatusCode));
 }
 
-QString AddressAsSent(const QString& typed) {
-    return typed.trimmed();
-}
-
-// The scheme is what comes before the first ":" of the address as sent, as a URL reads it.
-TransferScheme TransferSchemeOf(const QString& address) {
-    const QString sent = AddressAsSent(address);
-    const qsizetype colon = sent.indexOf(u':');
-    const bool https = colon >= 0 && QStringView(sent).left(colon).compare(u"https", Qt::CaseInsensitive) == 0;
-    return https ? TransferScheme::Https : TransferScheme::Http;
-}
-
-QString SchemeName(TransferScheme scheme) {
-    return scheme == TransferScheme::Https ? QStringLiteral("https") : QStringLiteral("http");
-}
-
 namespace {
-
-// The address as a browser sends what was typed: spaces and other characters that need it
-// percent-encoded, escapes already present kept.
-QByteArray EncodedAddress(const QString& url) {
-    const QString sent = AddressAsSent(url);
-    const QUrl parsed(sent, QUrl::TolerantMode);
-    return parsed.isValid() ? parsed.toEncoded() : sent.toUtf8();
-}
 
 // Settings that every transfer gets: the schemes allowed, the limits, redirects. A transfer
 // decided to be https speaks only TLS, and is never led to plain HTTP by a redirect.
@@ -216,13 +202,22 @@ void SetMethod(CURL* curl, const QByteArray& method, const QByteArray* body) {
 
 }  // namespace
 
+// Text that reads as no web address fails before any request.
 RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url, const QByteArray* body) {
+    const auto address = WebAddress::Parse(url);
+    if (!address)
+        throw Exception(QStringLiteral("%1 %2 failed: not an http or https address with a host")
+                            .arg(QString::fromLatin1(method), url));
+    return Perform(method, *address, url, body);
+}
+
+RawHttpResponse HttpClient::Perform(const QByteArray& method, const WebAddress& address, const QString& url,
+                                    const QByteArray* body) {
     CURL* curl = handle->Fresh();
     last = RawHttpResponse{};
     lastModified = QDateTime();
     contentType.clear();
 
-    const QByteArray urlText = EncodedAddress(url);
     const QByteArray agent = userAgent.toUtf8();
     const QByteArray caPath = caFile.toLocal8Bit();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -233,9 +228,9 @@ RawHttpResponse HttpClient::Perform(const QByteArray& method, const QString& url
 
     RawHttpResponse response;
     BodySink sink{response.Body, limits.MaximumBodyBytes};
-    SetCommonOptions(curl, TransferSchemeOf(url), handleRedirects, limits, readTimeout);
+    SetCommonOptions(curl, address.Scheme(), handleRedirects, limits, readTimeout);
     SetMethod(curl, method, body);
-    curl_easy_setopt(curl, CURLOPT_URL, urlText.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, address.Encoded().constData());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
     if (!agent.isEmpty())
         curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.constData());

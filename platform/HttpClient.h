@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebAddress.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -32,26 +34,13 @@ struct RawHttpResponse {
     QByteArray Body;
 };
 
-// How a transfer travels, decided once from the address as the client sends it: over TLS when
-// the address's scheme is https in any letter case, over plain HTTP for any other scheme
-// ("feed" names a web address too). The change test, the download and the client all ask
-// TransferSchemeOf, so that an https address is fetched over TLS or not at all.
-enum class TransferScheme { Http, Https };
-
-// The address as the client sends it: what was typed or pasted, without the white space that
-// surrounds it.
-QString AddressAsSent(const QString& typed);
-TransferScheme TransferSchemeOf(const QString& address);
-// "http" or "https".
-QString SchemeName(TransferScheme scheme);
-
 // An HTTP and HTTPS client over libcurl. One object serves one thread; it keeps its
-// connection open between requests to the same server. TLS certificates are always verified,
-// and an address whose TransferSchemeOf is https is never transferred in the clear. Addresses
-// are sent percent-encoded as a browser sends what was typed. Every transfer keeps
-// within the client's limits (TransferLimits). Failures (transport errors, a limit passed and
-// answers with a status of 400 or more) raise Exception with a message that names the address
-// and the reason.
+// connection open between requests to the same server. TLS certificates are always verified.
+// An address is read once (WebAddress): that reading decides whether the transfer speaks TLS
+// only, and its address is what is sent; text that reads as no web address is refused before
+// any request. Every transfer keeps within the client's limits (TransferLimits). Failures
+// (transport errors, a limit passed and answers with a status of 400 or more) raise Exception
+// with a message that names the address and the reason.
 class HttpClient {
 public:
     HttpClient();
@@ -77,7 +66,10 @@ public:
     void SetLimits(const TransferLimits& value) { limits = value; }
     const TransferLimits& Limits() const { return limits; }
 
+    // The text forms read the address first (WebAddress::Parse); the forms given a reading
+    // send it as it is.
     void Head(const QString& url);
+    void Head(const WebAddress& address);
     QByteArray Get(const QString& url);
     // Sends the body with the request content type; see also the multipart form below.
     QByteArray Post(const QString& url, const QByteArray& body);
@@ -87,6 +79,7 @@ public:
     // A request whose answer is returned whatever its status; raises only when no answer
     // arrives. Follows the redirect setting of the client.
     RawHttpResponse Transfer(const QByteArray& method, const QString& url, const QByteArray& body = {});
+    RawHttpResponse Transfer(const QByteArray& method, const WebAddress& address, const QByteArray& body = {});
 
     // The last answer: status code (0 before any), Last-Modified as a date-time (invalid when
     // absent), content type (empty when absent), raw header text.
@@ -97,6 +90,9 @@ public:
 
 private:
     class Handle;
+    // named: the address as failure messages name it.
+    RawHttpResponse Perform(const QByteArray& method, const WebAddress& address, const QString& named,
+                            const QByteArray* body);
     RawHttpResponse Perform(const QByteArray& method, const QString& url, const QByteArray* body);
     void RaiseOnErrorStatus(const QByteArray& method, const QString& url) const;
 

@@ -1,5 +1,6 @@
 #include "FeedSite.h"
 #include "FileContent.h"
+#include "MessageRecorder.h"
 #include "NotifierUnderTest.h"
 #include "TFeedItemDelegate.h"
 #include "TFormNotif.h"
@@ -120,6 +121,28 @@ TEST_F(FeedSettingsTest, AddWithAnEmptyNameOrAddressChangesNothing) {
         EXPECT_EQ(Form().ComboxFeed->count(), 3);
         EXPECT_EQ(Form().EditNameFeed->text(), QString::fromUtf8(testCase.name));
         EXPECT_EQ(Form().EditLinkFeed->text(), QString::fromUtf8(testCase.link));
+    }
+}
+
+// An address that no poll would fetch is refused with a message while it can be corrected:
+// nothing is stored, and both edits keep what was typed.
+TEST_F(FeedSettingsTest, AddRefusesAnAddressThatIsNoWebAddressAndSaysWhy) {
+    for (const QString& link : {QStringLiteral("file:///etc/hostname"), QStringLiteral("www.exemple.fr/flux"),
+                                QStringLiteral("https:///flux"), QStringLiteral("\u202Esptth://127.0.0.1:9/x")}) {
+        const MessageRecorder messages;
+        Form().EditNameFeed->setText(QStringLiteral("Nom"));
+        Form().EditLinkFeed->setText(link);
+        Form().BtAddClick();
+        EXPECT_EQ(messages.Texts(), QStringList{QStringLiteral("L'adresse « %1 » n'est pas une adresse web : elle "
+                                                               "doit commencer par http:// ou https:// et nommer "
+                                                               "un serveur.")
+                                                    .arg(link)})
+            << link.toStdString();
+        EXPECT_EQ(StoredFeedCount(), 3);
+        EXPECT_EQ(FeedList().count(), 3);
+        EXPECT_EQ(Form().ComboxFeed->count(), 3);
+        EXPECT_EQ(Form().EditNameFeed->text(), QStringLiteral("Nom"));
+        EXPECT_EQ(Form().EditLinkFeed->text(), link);
     }
 }
 

@@ -950,6 +950,85 @@ TEST(AnalyseFeedsTls, AnHttpsAddressPastedWithSpacesIsFetchedOverTlsOrNotAtAll) 
     EXPECT_EQ(temporary.Count("SELECT COUNT(*) FROM TableData WHERE MD5 = 't1'"), 1);
 }
 
+// An address that reads as https once invisible characters, white space, compatibility forms
+// and escapes in its scheme are set aside is fetched over TLS or not at all; one that reads as
+// no web address is refused without a request, and its poll says why. Each address is stored
+// twice: towards a plain HTTP server, which must never be asked, and towards the TLS server.
+TEST(AnalyseFeedsTls, AnAddressThatReadsAsHttpsIsFetchedOverTlsOrNotAtAll) {
+    // Each feed's own document at "/feed/<number>", so that each read stores an item of its own.
+    const auto serveNumberedFeeds = [](LoopbackServer& server) {
+        server.Server().Get(R"(/feed/(\d+))", [](const Request& request, Response& response) {
+            response.set_content(Rss({{"t" + request.matches[1].str(), 1}}), "application/rss+xml");
+        });
+        server.Start();
+    };
+    LoopbackServer plain;
+    serveNumberedFeeds(plain);
+    LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
+    serveNumberedFeeds(secure);
+    enum class Outcome { ReadOverTls, Refused };
+    struct Case {
+        const char16_t* beforeAuthority;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {u"\u200Ehttps://", Outcome::ReadOverTls},
+        {u"\u200Bhttps://", Outcome::ReadOverTls},
+        {u"ht\u200Ctps://", Outcome::ReadOverTls},
+        {u"https\u2060://", Outcome::ReadOverTls},
+        {u"h\u00ADttps://", Outcome::ReadOverTls},
+        {u"\u202Ehttps://", Outcome::ReadOverTls},
+        {u"\u180Ehttps://", Outcome::ReadOverTls},
+        {u"htt\uFEFFps://", Outcome::ReadOverTls},
+        {u"\uFF48\uFF54\uFF54\uFF50\uFF53://", Outcome::ReadOverTls},
+        {u"HTTPS\uFF1A//", Outcome::ReadOverTls},
+        {u"https ://", Outcome::ReadOverTls},
+        {u"https\t://", Outcome::ReadOverTls},
+        {u"feed:https://", Outcome::ReadOverTls},
+        {u"Feed:HTTPS://", Outcome::ReadOverTls},
+        {u"%68ttps://", Outcome::ReadOverTls},
+        {u"%E2%80%8Bhttps://", Outcome::ReadOverTls},
+        {u"x https://", Outcome::Refused},
+        {u"\u202Esptth://", Outcome::Refused},
+        {u"https:\u200B//", Outcome::Refused},
+        {u"https: //", Outcome::Refused},
+        {u"feed:https:\u200B//", Outcome::Refused},
+        {u"feed\u200B://", Outcome::Refused},
+    };
+    const PollLogRecorder log(QStringLiteral("corvanelle.poll=true"));
+    TemporaryStore temporary;
+    std::map<int, const Case*> feedsOnTheTlsServer;
+    std::vector<std::string> expectedOverTls;
+    {
+        auto store = temporary.Open();
+        for (const Case& test : cases)
+            for (const LoopbackServer* server : {&plain, &secure}) {
+                const std::string path = "/feed/" + std::to_string(&test - cases);
+                const QString url = QString::fromUtf16(test.beforeAuthority) +
+                                    QStringLiteral("127.0.0.1:%1").arg(server->Port()) + QString::fromStdString(path);
+                const int id = store->AddFeed(FeedType::User, "Flux", url);
+                if (server == &secure) {
+                    feedsOnTheTlsServer[id] = &test;
+                    if (test.outcome == Outcome::ReadOverTls)
+                        expectedOverTls.push_back("GET " + path);
+                }
+            }
+    }
+    PollTrusting(temporary, secure);
+    EXPECT_EQ(plain.Requests(), std::vector<std::string>{});
+    EXPECT_EQ(secure.Requests(), expectedOverTls);
+    for (const auto& [id, test] : feedsOnTheTlsServer) {
+        const QString typed = QString::fromUtf16(test->beforeAuthority);
+        const QString items = QStringLiteral("SELECT COUNT(*) FROM TableData WHERE URLID = %1").arg(id);
+        EXPECT_EQ(temporary.Count(items.toUtf8().constData()), test->outcome == Outcome::ReadOverTls ? 1 : 0)
+            << typed.toStdString();
+        if (test->outcome == Outcome::Refused) {
+            EXPECT_FALSE(PollLogRecorder::About(typed).filter(QStringLiteral("download failed")).isEmpty())
+                << typed.toStdString();
+        }
+    }
+}
+
 TEST(AnalyseFeedsTls, AFeedWhoseCertificateIsNotTrustedIsKeptAndNeverFetchedInTheClear) {
     LoopbackServer secure(LoopbackServer::Transport::SelfSignedTls);
     ServeFeed(secure, {{"t1", 1}});

@@ -97,29 +97,18 @@ TEST_F(HttpClientTest, RedirectsLeadOnlyToWebAddresses) {
     EXPECT_THROW(client.Get(QStringLiteral("file:///etc/hostname")), Exception);
 }
 
-// One decision says whether an address is https: its scheme, once the spaces around it are
-// dropped as the client drops them; the client then speaks TLS to it or nothing.
+// The client sends what its one reading of the address decided (WebAddress_test holds the
+// reading's table): an address that reads as https is sent over TLS or not at all, and text
+// that reads as no web address is refused before any request.
 TEST_F(HttpClientTest, AnHttpsAddressIsSentOverTlsOrNotAtAll) {
-    struct Case {
-        const char* typed;
-        TransferScheme scheme;
-    };
-    const Case cases[] = {
-        {"https://h/f", TransferScheme::Https},
-        {"HTTPS://h/f", TransferScheme::Https},
-        {" https://h/f", TransferScheme::Https},
-        {"\t\u3000https://h/f \r\n", TransferScheme::Https},
-        {"http://h/f?next=https://o/", TransferScheme::Http},
-        {"feed://h/f", TransferScheme::Http},
-        {"x https://h/f", TransferScheme::Http},
-        {"", TransferScheme::Http},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(TransferSchemeOf(QString::fromUtf8(c.typed)), c.scheme) << c.typed;
     const QString authority = QStringLiteral("127.0.0.1:%1").arg(server.Port());
-    for (const QString& typed : {" https://" + authority + "/plain", "\tHTTPS://" + authority + "/plain\n"})
+    for (const QString& typed :
+         {" https://" + authority + "/plain", "\tHTTPS://" + authority + "/plain\n",
+          QStringLiteral("\u200Bhttps://") + authority + "/plain", "feed:https://" + authority + "/plain",
+          "x https://" + authority + "/plain", QStringLiteral("file:///etc/hostname")})
         EXPECT_THROW(client.Get(typed), Exception) << typed.toStdString();
     EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(client.Get("feed://" + authority + "/plain"), "plain");
 }
 
 TEST(HttpClient, PostsMultipartForms) {
