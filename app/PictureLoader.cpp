@@ -67,9 +67,11 @@ QByteArray PictureLoader::FetchWithHttpClient(const QString& address) {
 QSize PictureLoader::FittedSize(const QSize& picture, const QSize& box) {
     if (picture.isEmpty() || box.isEmpty())
         return picture;
-    const QSize toWidth(box.width(), qMax(1, qRound(double(picture.height()) * box.width() / picture.width())));
-    if (toWidth.height() <= box.height())
-        return toWidth;
+    // A real number: the height of a picture far taller than wide passes int at the box's width.
+    // It is rounded only once it fits, and one that rounds above the box does not fit.
+    const double heightAtBoxWidth = double(picture.height()) * box.width() / picture.width();
+    if (heightAtBoxWidth < box.height() + 0.5)
+        return QSize(box.width(), qMax(1, qRound(heightAtBoxWidth)));
     return picture.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 

@@ -1,7 +1,6 @@
 #include "TFormNotif.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,8 +12,8 @@
 
 #include "ElidedLabel.h"
 #include "InstallerSignature.h"
+#include "NewerInstaller.h"
 #include "NotifierIcons.h"
-#include "OutilHttp.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
 #include "UpdateCheck.h"
@@ -54,7 +53,7 @@ TFormNotif::~TFormNotif() = default;
 void TFormNotif::AddNotification(std::unique_ptr<TInfoNotification> record) {
     if (!record)
         return;
-    if (record->GetID() == UpdateNoticeID && !IsUpdateNewer(record->GetMD5()))
+    if (record->GetID() == UpdateNoticeID && !KeepUpdateIfNewer(record->GetMD5()))
         return;
     // The oldest goes first, even when the new record is then refused as a repeat.
     if (Notifications.size() >= MaxNotifications)
@@ -70,28 +69,17 @@ void TFormNotif::SetVerifiedInstaller(std::optional<VerifiedInstaller> installer
         VerifiedUpdate->Content = QByteArray();
 }
 
-// The version compared is the one read from the bytes that verified, and the file must still
-// be the one they were read from. An installer without a version block is never offered.
-bool TFormNotif::IsUpdateNewer(const QString& installerPath) {
-    const std::optional<FileIdentity> file = FileIdentityAt(installerPath);
-    if (!file)
+// A missing installer leaves everything as it is; any other that does not count goes with its
+// notice.
+bool TFormNotif::KeepUpdateIfNewer(const QString& installerPath) {
+    if (!FileIdentityAt(installerPath))
         return false;
-    if (VerifiedUpdate && *file == VerifiedUpdate->Identity && IsNewerThanRunning(VerifiedUpdate->FileVersion))
+    if (KeepInstallerIfNewer(installerPath, VerifiedUpdate, ExecutablePath))
         return true;
-    QFile::remove(installerPath);
-    QFile::remove(InstallerSignaturePath(installerPath));
     VerifiedUpdate.reset();
     Tag = -1;
     DiscardUpdateNotice();
     return false;
-}
-
-// A running notifier whose own version cannot be read takes any readable version as newer.
-bool TFormNotif::IsNewerThanRunning(const QString& installerVersion) const {
-    if (installerVersion.isEmpty())
-        return false;
-    const std::string runningVersion = GetFileVersion(QFile::encodeName(ExecutablePath).toStdString());
-    return CompareVersions(QString::fromStdString(runningVersion), installerVersion) < 0;
 }
 
 void TFormNotif::ShowNext() {
@@ -113,7 +101,7 @@ void TFormNotif::Display(TInfoNotification* record) {
         return;
     if (record->GetID() == UpdateNoticeID) {
         const bool held = IsHeld(record);
-        if (!IsUpdateNewer(record->GetMD5())) {
+        if (!KeepUpdateIfNewer(record->GetMD5())) {
             // A missing installer discards nothing by itself; the held notice goes here.
             if (held)
                 DiscardUpdateNotice();
@@ -193,7 +181,7 @@ void TFormNotif::StartUpdate() {
         const WaitCursorOverride waiting;
         SetVerifiedInstaller(ReadVerifiedInstaller(installerPath, InstallerPublicKey));
     }
-    if (!IsUpdateNewer(installerPath)) {
+    if (!KeepUpdateIfNewer(installerPath)) {
         hide();
         return;
     }

@@ -54,13 +54,14 @@ public:
     // Presents a held record (null: nothing happens). An update notice whose installer is
     // not newer is discarded instead and nothing on the window changes.
     void Display(TInfoNotification* record);
-    // True when the file at the path is still the installer that was verified (see
-    // SetVerifiedInstaller) and the version block of its verified bytes is newer than the
-    // running notifier's (or the running one cannot be read). Otherwise (not verified, changed
-    // since, no version block, or not newer) deletes the installer with its signature, sets
-    // the tag to -1, drops the held update notice and answers false; a missing file gives false
-    // and changes nothing. Compares remembered facts only: the installer is not read here.
-    bool IsUpdateNewer(const QString& installerPath);
+    // Keeps the update on offer and answers true when the file at the path is still the
+    // installer that was verified (see SetVerifiedInstaller) and the version block of its
+    // verified bytes is newer than the running notifier's (KeepInstallerIfNewer). Otherwise
+    // (not verified, changed since, no version block, or not newer) discards it: deletes the
+    // installer with its signature, sets the tag to -1, drops the held update notice and
+    // answers false; a missing file gives false and changes nothing. Compares remembered facts
+    // only: the installer is not read here.
+    bool KeepUpdateIfNewer(const QString& installerPath);
     // The installer that the update check's worker verified, handed over with the update
     // notice; its bytes are not kept. Nothing: no installer counts as verified.
     void SetVerifiedInstaller(std::optional<VerifiedInstaller> installer);
@@ -136,7 +137,6 @@ private:
     void SetPicture(const QImage& picture);
     void FitPicture();
     void StartUpdate();
-    bool IsNewerThanRunning(const QString& installerVersion) const;
 
     TNotifications Notifications;
     int Tag = -1;

@@ -64,6 +64,11 @@ void TThreadUpdate::DownloadInstaller() {
     SaveFileAtomically(UpdateFile,
                        Fetch(source.InstallerAddress(), source.CaFile, false, TransferLimits::ForInstaller()), what);
     Verified = KeepVerifiedInstaller(UpdateFile, source.PublicKey);
+    // An installer whose bytes carry no version block is never offered: it does not wait either.
+    if (Verified && Verified->FileVersion.isEmpty()) {
+        DeleteInstaller();
+        Verified.reset();
+    }
     if (Verified)
         Verified->Content = QByteArray();
 }

@@ -11,8 +11,9 @@
 // The update check's worker. It asks the update server for the latest version and, when that
 // is newer than the notifier's own file version, downloads the installer and its signature
 // beside UpdateFile and verifies them, here and only here: an installer whose signature does
-// not verify is deleted with its signature; one that verifies is described in Verified, which
-// the end handler reads, so that the main thread never reads the installer itself.
+// not verify, or whose verified bytes carry no version block, is deleted with its signature;
+// one that verifies is described in Verified, which the end handler reads, so that the main
+// thread never reads the installer itself.
 //
 // Execute touches nothing but UpdateFile, its ".sig" file and its own fields.
 class TThreadUpdate : public TThread {

@@ -3,11 +3,13 @@
 #include "InstallerSignature.h"
 #include "InstallerStart.h"
 #include "MessageBox.h"
+#include "NewerInstaller.h"
 #include "OutilHttp.h"
 #include "TInfoNotification.h"
 #include "TThreadUpdate.h"
 #include "WaitCursorOverride.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -62,14 +64,17 @@ void UpdateCheck::Finish(const QString& installerPath) {
     queueNotice(MakeNotice(installerPath), *verifiedByCheck);
 }
 
-// The check right before the start reads the installer once; what starts is those bytes.
+// The check right before the start reads the installer once; what starts is those bytes, and
+// only when their version is newer than the running notifier's, as on the pop-up's road.
 bool UpdateCheck::StartInstaller(const QString& installerPath, const QString& installFolder) {
     std::optional<VerifiedInstaller> installer;
+    bool newer = false;
     {
         const WaitCursorOverride waiting;
-        installer = KeepVerifiedInstaller(installerPath, source.PublicKey);
+        installer = ReadVerifiedInstaller(installerPath, source.PublicKey);
+        newer = KeepInstallerIfNewer(installerPath, installer, QCoreApplication::applicationFilePath());
     }
-    if (!installer) {
+    if (!newer) {
         ShowMessage(QStringLiteral("Aucune maj dispo"));
         button.setVisible(false);
         return false;

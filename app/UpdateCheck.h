@@ -43,9 +43,10 @@ public:
     // the installer that the last check verified is still the file at the path; otherwise
     // switches the timer on again. Reads no installer.
     void Finish(const QString& installerPath);
-    // The button's road: when a verified installer waits at the path, starts it silently into
-    // the folder and returns true (the notifier then ends, whether it could start or not);
-    // otherwise shows "Aucune maj dispo", hides the button and returns false.
+    // The button's road: when a verified installer newer than the running notifier waits at
+    // the path (KeepInstallerIfNewer), starts it silently into the folder and returns true (the
+    // notifier then ends, whether it could start or not); otherwise deletes whatever installer
+    // is there, shows "Aucune maj dispo", hides the button and returns false.
     bool StartInstaller(const QString& installerPath, const QString& installFolder);
 
 private:

@@ -42,7 +42,9 @@ constexpr int patternFlags = boost::REG_EXTENDED | boost::REG_NOSUB;
 // The patterns are compiled and searched in the POSIX locale on the calling thread, whatever
 // the process's (the application takes the user's at start): the classes of the patterns, such
 // as the white space of "\s", then hold the same characters under every LANG, and a feed's
-// dates do not depend on it.
+// dates do not depend on it. Both steps need it: a POSIX extended pattern compares the bounds
+// of a range ([0-9]) by collation keys, made at compilation for the bounds and at the search
+// for each character, and keys of two locales do not compare.
 class PosixLocaleScope {
 public:
     PosixLocaleScope() : previous(uselocale(PosixLocale())) {}

@@ -55,4 +55,23 @@ TEST(PictureLoader, DecodesThePictureAtItsFittedSize) {
     EXPECT_TRUE(PictureLoader::DecodeFitted("<html>no</html>", box).isNull());
 }
 
+// Sizes that a picture's header may announce, too large to be made here: far taller than wide,
+// the height at the box's width passes what an int holds.
+TEST(PictureLoader, FitsAPictureOfAnyAnnouncedSize) {
+    const QSize box(270, 206);
+    const struct {
+        QSize picture;
+        QSize fitted;
+    } cases[] = {
+        {{1, 7'953'643}, {1, 206}},        // just below int at the box's width, still too tall
+        {{1, 7'953'644}, {1, 206}},        // just past it
+        {{280, 2'147'483'647}, {1, 206}},  // the tallest
+        {{2'147'483'647, 2'147'483'647}, {206, 206}},
+        {{2'147'483'647, 1}, {270, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureLoader::FittedSize(c.picture, box), c.fitted)
+            << c.picture.width() << "x" << c.picture.height();
+}
+
 }  // namespace

@@ -112,8 +112,35 @@ TEST_F(TFormNotifTest, HeldUpdateNoticeIsDroppedWhenItsInstallerIsNoLongerNewer)
     ASSERT_EQ(HeldIDs(), (QList<int>{UpdateNoticeID, 4}));
     WriteInstaller(6, 3, 0, 0);
     HandOverInstallerCheck();
-    EXPECT_FALSE(form->IsUpdateNewer(InstallerPath()));
+    EXPECT_FALSE(form->KeepUpdateIfNewer(InstallerPath()));
     EXPECT_EQ(HeldIDs(), (QList<int>{4}));
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+}
+
+// What counts is the file that the worker verified: another one put in its place, even signed
+// and newer, is never offered, whether it comes before the notice is queued or before it shows.
+TEST_F(TFormNotifTest, UpdateNoticeWhoseInstallerWasReplacedAfterTheCheckIsDiscarded) {
+    const auto replaceInstaller = [this] {
+        const QString replacement = InstallerPath() + ".new";
+        WriteVersionedFile(replacement, 8, 0, 0, 0);
+        ASSERT_TRUE(QFile::remove(InstallerPath()) && QFile::rename(replacement, InstallerPath()));
+        signer.SignFile(InstallerPath());
+    };
+    WriteInstaller(7, 0, 0, 0);
+    HandOverInstallerCheck();
+    replaceInstaller();
+    form->AddNotification(UpdateNotice());
+    EXPECT_FALSE(HeldIDs().contains(UpdateNoticeID)) << "replaced before the notice was queued";
+    EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
+
+    MakeForm();
+    WriteInstaller(7, 0, 0, 0);
+    AddUpdateNotice();
+    ASSERT_TRUE(HeldIDs().contains(UpdateNoticeID));
+    replaceInstaller();
+    form->ShowNext();
+    EXPECT_NE(form->GetTag(), UpdateNoticeID) << "replaced before the notice showed";
+    EXPECT_FALSE(HeldIDs().contains(UpdateNoticeID));
     EXPECT_FALSE(QFileInfo::exists(InstallerPath()));
 }
 

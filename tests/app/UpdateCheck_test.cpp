@@ -5,7 +5,9 @@
 #include "InstallerSigner.h"
 #include "LoopbackServer.h"
 #include "MessageRecorder.h"
+#include "ProcessStarter.h"
 #include "RecordingInstaller.h"
+#include "ReplaceableHook.h"
 #include "SwapOnStart.h"
 #include "TFormNotif.h"
 #include "TInfoNotification.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,12 +82,15 @@ protected:
             server->files[SignatureFile] = signedBy->Sign(content);
     }
 
-    // Runs one check the way the main window does and waits for its end handler.
-    void RunCheck() {
+    // Runs one check the way the main window does and waits for its end handler; what the
+    // test does between the worker's end and the end handler's Finish is afterWorker.
+    void RunCheck(const std::function<void()>& afterWorker = {}) {
         server->loopback.Start();
         const std::unique_ptr<UpdateCheck> check = MakeCheck();
         bool ended = false;
         check->Start(installerPath, &context, [&] {
+            if (afterWorker)
+                afterWorker();
             check->Finish(installerPath);
             ended = true;
         });
@@ -137,13 +143,14 @@ TEST_F(UpdateCheckTest, TheSameVersionDownloadsNothingAndDeletesALeftoverInstall
 
 TEST_F(UpdateCheckTest, ANewerVersionDownloadsTheSignedInstallerAndOffersIt) {
     server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
-    PublishInstaller(RecordingInstaller::Script(), &signer);
+    PublishInstaller(RecordingInstaller::ScriptOfVersion(7, 0), &signer);
     RunCheck();
     const std::vector<std::string> fetched = Fetched();
     EXPECT_EQ(fetched.front(), "GET " + VersionFile);
     EXPECT_NE(std::find(fetched.begin(), fetched.end(), "GET " + InstallerFile), fetched.end());
     EXPECT_NE(std::find(fetched.begin(), fetched.end(), "GET " + SignatureFile), fetched.end());
-    EXPECT_EQ(ReadFileContent(installerPath), RecordingInstaller::Script());
+    EXPECT_EQ(ReadFileContent(installerPath), RecordingInstaller::ScriptOfVersion(7, 0));
+    EXPECT_EQ(verifiedVersions, std::vector<QString>({QStringLiteral("7.0.0.0")}));
     EXPECT_FALSE(button.isHidden());
     EXPECT_FALSE(timer.isActive()) << "no further check in this run";
     ASSERT_EQ(notices.size(), 1u);
@@ -180,16 +187,41 @@ TEST_F(UpdateCheckTest, AMalformedOrMissingVersionDownloadsNothing) {
     }
 }
 
-TEST_F(UpdateCheckTest, AnInstallerWithABadOrMissingSignatureIsDeletedAndNotOffered) {
+// Nothing waits then: the button stays hidden and the next check comes a day later.
+TEST_F(UpdateCheckTest, AnInstallerThatFailsItsCheckIsDeletedAndNotOffered) {
     const InstallerSigner otherSigner;
-    for (const InstallerSigner* signedBy : {&otherSigner, static_cast<const InstallerSigner*>(nullptr)}) {
-        SCOPED_TRACE(signedBy ? "signed with another key" : "no signature");
+    const struct {
+        const char* what;
+        QByteArray installer;
+        const InstallerSigner* signedBy;
+    } cases[] = {
+        {"signed with another key", RecordingInstaller::ScriptOfVersion(7, 0), &otherSigner},
+        {"no signature", RecordingInstaller::ScriptOfVersion(7, 0), nullptr},
+        {"signed, without a version block", RecordingInstaller::Script(), &signer},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
         server = std::make_unique<UpdateServer>();
         server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
-        PublishInstaller(RecordingInstaller::Script(), signedBy);
+        PublishInstaller(testCase.installer, testCase.signedBy);
         RunCheck();
         ExpectNothingOffered();
     }
+}
+
+// The end handler goes by the file that the worker verified, not by whatever has its name now.
+TEST_F(UpdateCheckTest, AnInstallerReplacedAfterTheWorkerVerifiedItIsNotOffered) {
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    PublishInstaller(RecordingInstaller::ScriptOfVersion(7, 0), &signer);
+    RunCheck([this] {
+        ASSERT_TRUE(QFile::exists(installerPath)) << "the worker kept the installer it verified";
+        WriteFileContent(installerPath + QStringLiteral(".new"), RecordingInstaller::ScriptOfVersion(9, 0));
+        ASSERT_TRUE(QFile::remove(installerPath) &&
+                    QFile::rename(installerPath + QStringLiteral(".new"), installerPath));
+    });
+    EXPECT_TRUE(button.isHidden());
+    EXPECT_TRUE(timer.isActive()) << "the next check is a day later";
+    EXPECT_TRUE(notices.empty());
 }
 
 TEST_F(UpdateCheckTest, AnInstallerThatCannotBeSavedEndsTheCheckQuietly) {
@@ -225,7 +257,7 @@ TEST_F(UpdateCheckTest, AnInstallerOfTheNotifiersOwnVersionIsDroppedAndTheButton
 
 TEST_F(UpdateCheckTest, TheButtonStartsAVerifiedInstallerSilentlyIntoTheFolder) {
     MessageRecorder messages;
-    RecordingInstaller installer(installerPath);
+    RecordingInstaller installer(installerPath, RecordingInstaller::ScriptOfVersion(7, 0));
     signer.SignFile(installerPath);
     button.setVisible(true);
     EXPECT_TRUE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
@@ -236,12 +268,47 @@ TEST_F(UpdateCheckTest, TheButtonStartsAVerifiedInstallerSilentlyIntoTheFolder) 
 
 // The installer replaced by other content after the button's check: what runs is what was checked.
 TEST_F(UpdateCheckTest, TheButtonRunsTheCheckedInstallerEvenWhenTheFileIsSwappedAfterTheCheck) {
-    RecordingInstaller installer(installerPath);
+    RecordingInstaller installer(installerPath, RecordingInstaller::ScriptOfVersion(7, 0));
     signer.SignFile(installerPath);
     SwapOnStart swap(installerPath);
     EXPECT_TRUE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
     ASSERT_TRUE(installer.WaitUntilRun());
     EXPECT_FALSE(swap.SwappedContentRan());
+}
+
+// The button reads the version from the bytes it verified, as the pop-up does: a signed
+// installer swapped in after the offer runs only when it is newer than the notifier.
+TEST_F(UpdateCheckTest, TheButtonStartsOnlyAnInstallerNewerThanTheNotifier) {
+    server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
+    PublishInstaller(RecordingInstaller::ScriptOfVersion(7, 0), &signer);
+    RunCheck();
+    ASSERT_FALSE(button.isHidden());
+    QStringList started;
+    const ScopedReplacement starter(SetProcessStarter, [&](const QString& program, const QStringList&) {
+        started << program;
+        return true;
+    });
+    const struct {
+        const char* what;
+        QByteArray installer;
+    } swappedIn[] = {
+        {"without a version block", RecordingInstaller::Script()},
+        {"older", RecordingInstaller::ScriptOfVersion(6, 2)},
+        {"of the notifier's own version", RecordingInstaller::ScriptOfVersion(6, 3)},
+    };
+    for (const auto& testCase : swappedIn) {
+        SCOPED_TRACE(testCase.what);
+        MessageRecorder messages;
+        WriteFileContent(installerPath, testCase.installer);
+        signer.SignFile(installerPath);
+        button.setVisible(true);
+        EXPECT_FALSE(MakeCheck()->StartInstaller(installerPath, QStringLiteral("/opt/corvanelle")));
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_EQ(messages.Texts(), QStringList({QStringLiteral("Aucune maj dispo")}));
+        EXPECT_TRUE(button.isHidden());
+        EXPECT_FALSE(QFile::exists(installerPath)) << "deleted, as on the pop-up's road";
+        EXPECT_FALSE(QFile::exists(installerPath + QStringLiteral(".sig")));
+    }
 }
 
 TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {
@@ -264,7 +331,8 @@ TEST_F(UpdateCheckTest, TheButtonWithoutAVerifiedInstallerSaysSoAndHides) {
 
 // An installer may be far larger than any feed document or picture.
 TEST_F(UpdateCheckTest, AnInstallerLargerThanAnyDocumentIsDownloaded) {
-    const QByteArray large = RecordingInstaller::Script() + "#" + QByteArray(qsizetype{40} * 1024 * 1024, '#') + "\n";
+    const QByteArray large =
+        RecordingInstaller::ScriptOfVersion(7, 0) + "#" + QByteArray(qsizetype{40} * 1024 * 1024, '#') + "\n";
     server->files[VersionFile] = QByteArrayLiteral("7.0.0.0\n");
     PublishInstaller(large, &signer);
     RunCheck();

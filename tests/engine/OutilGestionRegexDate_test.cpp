@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -150,6 +152,20 @@ TEST(OutilGestionRegexDate, ReadsEnglishNamesWhateverTheProcessLocale) {
     const std::string saved = previous ? previous : "C";
     std::setlocale(LC_ALL, "fr_FR.UTF-8");  // may be missing: the reading must not depend on it anyway
     EXPECT_EQ(GetDateFromString("Wed, 04 Mar 2026 07:08:09 +0100"), At(2026, 3, 4, 7, 8, 9));
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+// POSIX extended patterns compare the bounds of a range such as [0-9] by collation keys, made
+// when the pattern is compiled and again for each character searched: under a real locale's
+// collation (the French one, made by the build) both must be made in one locale, or no digit
+// falls between the bounds.
+TEST(OutilGestionRegexDate, FindsRangesUnderAFrenchProcessLocale) {
+    ASSERT_EQ(setenv("LOCPATH", CORVANELLE_TEST_LOCALE_DIR, 1), 0);
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "fr_FR.UTF-8"), nullptr) << "made by the build in " CORVANELLE_TEST_LOCALE_DIR;
+    EXPECT_TRUE(MatchRegex("publié le 14/02/2026 12:34:56", "[0-9]{2}/[0-9]{2}/[0-9]{4} [0-9]{2}:[0-9]{2}"));
+    EXPECT_TRUE(MatchRegex("Sat, 14 Feb", "[a-zA-Z]{3},\\s[0-9]{2}\\s[a-zA-Z]{3}"));
+    EXPECT_EQ(GetDateFromString("14/02/2026 12:34:56"), At(2026, 2, 14, 12, 34, 56));
     std::setlocale(LC_ALL, saved.c_str());
 }
 

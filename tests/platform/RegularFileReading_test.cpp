@@ -1,20 +1,73 @@
 #include "RegularFileReading.h"
 
 #include "FileContent.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <thread>
 
 namespace {
 
 constexpr qint64 Bound = 16;
+
+int FirstAllowedProcessor() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    int processor = 0;
+    while (processor < CPU_SETSIZE - 1 && !CPU_ISSET(processor, &allowed))
+        ++processor;
+    return processor;
+}
+
+bool RunOnProcessor(int processor) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+}
+
+// Follows the inotify events of the file at the path until its reader closes it, appending one
+// byte at the first read. True when a read ended after the append: the queue keeps the order,
+// so an access queued after the append's own event is a later read.
+bool AppendAfterFirstRead(int events, const QByteArray& path) {
+    bool written = false;
+    bool writeQueued = false;
+    bool readAfterWrite = false;
+    for (bool closed = false; !closed;) {
+        pollfd ready{events, POLLIN, 0};
+        if (poll(&ready, 1, 60000) != 1)
+            return false;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t got = read(events, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            closed = closed || (event->mask & IN_CLOSE_NOWRITE);
+            readAfterWrite = readAfterWrite || (writeQueued && (event->mask & IN_ACCESS));
+            writeQueued = writeQueued || (event->mask & IN_MODIFY);
+            if (!written && (event->mask & IN_ACCESS)) {
+                const FileDescriptor file(open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC));
+                written = write(file.Get(), "+", 1) == 1;
+            }
+        }
+    }
+    return readAfterWrite;
+}
 
 class RegularFileReadingTest : public ::testing::Test {
 protected:
@@ -64,12 +117,48 @@ TEST_F(RegularFileReadingTest, RefusesEverythingButARegularFileWithinTheBound) {
         {"FIFO without a writer", [this] { return mkfifo(QFile::encodeName(Path("fifo")).constData(), 0600) == 0; },
          Path("fifo")},
         {"folder", [] { return true; }, QStringLiteral("/")},
+        // Its size reads 0 while it holds more than the bound: what was read is measured too.
+        {"kernel file that holds more than its size says", [] { return true; }, QStringLiteral("/proc/self/status")},
         {"missing file", [] { return true; }, Path("missing")},
     };
     for (const auto& testCase : cases) {
         ASSERT_TRUE(testCase.make()) << testCase.what;
         EXPECT_FALSE(ReadRegularFile(testCase.path, Bound)) << testCase.what;
     }
+}
+
+// The reader and the writer share one processor, the reader at idle priority: the writer, woken
+// by the reader's first read, appends before the reader goes on. The inotify queue tells whether
+// the write came between two reads; a round where it did not proves nothing and is run again.
+TEST_F(RegularFileReadingTest, AFileWrittenWhileItIsReadGivesNothing) {
+    constexpr qint64 Size = qint64{8} << 20;
+    const QByteArray path = QFile::encodeName(Path("growing"));
+    const int processor = FirstAllowedProcessor();
+    for (int round = 0; round < 50; ++round) {
+        WriteFileContent(Path("growing"), "");
+        ASSERT_EQ(truncate(path.constData(), Size), 0);
+        const FileDescriptor events(inotify_init1(IN_CLOEXEC));
+        ASSERT_GE(inotify_add_watch(events.Get(), path.constData(), IN_ACCESS | IN_MODIFY | IN_CLOSE_NOWRITE), 0);
+        bool readAfterWrite = false;
+        std::thread writer([&] {
+            RunOnProcessor(processor);
+            readAfterWrite = AppendAfterFirstRead(events.Get(), path);
+        });
+        std::optional<RegularFileContent> result;
+        std::thread reader([&] {
+            const sched_param idle{};
+            if (RunOnProcessor(processor))
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+            result = ReadRegularFile(Path("growing"), 2 * Size);
+        });
+        reader.join();
+        writer.join();
+        if (readAfterWrite) {
+            EXPECT_FALSE(result) << "read " << (result ? result->Bytes.size() : 0) << " bytes of a file that grew";
+            return;
+        }
+    }
+    FAIL() << "the write never came between two reads";
 }
 
 TEST_F(RegularFileReadingTest, TheIdentityChangesWhenTheFileIsRewrittenOrReplaced) {
