@@ -30,7 +30,9 @@ QString SystemErrorText(int error) {
         case ENOLCK:
             return QStringLiteral("le système de fichiers ne prend pas en charge les verrous");
         default:
-            return QStringLiteral("erreur système %1 : %2").arg(error).arg(QString::fromLocal8Bit(std::strerror(error)));
+            return QStringLiteral("erreur système %1 : %2")
+                .arg(error)
+                .arg(QString::fromLocal8Bit(std::strerror(error)));
     }
 }
 
@@ -71,8 +73,10 @@ QString DataFolderRefusal(const QString& dataFolder) {
         case PrivateFolderCheck::Outcome::OwnedByAnother:
             return folder + QStringLiteral("appartient à un autre utilisateur") + Ending;
         case PrivateFolderCheck::Outcome::WritableByOthers:
-            return folder + QStringLiteral("peut être modifié par d'autres utilisateurs (il ne doit l'être que par "
-                                           "son propriétaire)") +
+            return folder +
+                   QStringLiteral(
+                       "peut être modifié par d'autres utilisateurs (il ne doit l'être que par "
+                       "son propriétaire)") +
                    Ending;
     }
     return {};
@@ -80,8 +84,9 @@ QString DataFolderRefusal(const QString& dataFolder) {
 
 QString NoSafeLockMessage(const QString& lockFile) {
     return Prefix +
-           QStringLiteral("le verrou « %1 » ne peut pas être pris en toute sûreté "
-                          "(il doit être un fichier ordinaire de l'utilisateur, que lui seul peut modifier)")
+           QStringLiteral(
+               "le verrou « %1 » ne peut pas être pris en toute sûreté "
+               "(il doit être un fichier ordinaire de l'utilisateur, que lui seul peut modifier)")
                .arg(lockFile) +
            Ending;
 }
@@ -107,9 +112,9 @@ QString StoreRefusal(TDataModuleBDD& store) {
         store.Init();
         return {};
     } catch (const Exception& failure) {
-        return Prefix +
-               QStringLiteral("le fichier de données « %1 » ne peut pas servir : %2. Il est laissé tel quel ; "
-                              "le programme s'arrête.")
-                   .arg(store.DatabaseFile(), StoreFaultText(failure));
+        return Prefix + QStringLiteral(
+                            "le fichier de données « %1 » ne peut pas servir : %2. Il est laissé tel quel ; "
+                            "le programme s'arrête.")
+                            .arg(store.DatabaseFile(), StoreFaultText(failure));
     }
 }

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     FillOversizedRows(file, feedId, rows, megabytes);
     ChildOptions options;
     options.outputFile = folder.filePath(QStringLiteral("reader.txt"));
-    const ChildFigures reader = RunChild(
-        {QString::fromLocal8Bit(argv[0]), QStringLiteral("--read"), file, QString::number(feedId)}, options);
+    const ChildFigures reader =
+        RunChild({QString::fromLocal8Bit(argv[0]), QStringLiteral("--read"), file, QString::number(feedId)}, options);
     QFile said(options.outputFile);
     said.open(QIODevice::ReadOnly);
     std::printf("%d rows of %d MB: %s  reader's peak resident memory %ld MB\n", rows, megabytes,

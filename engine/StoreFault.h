@@ -11,7 +11,7 @@ enum class StoreFault {
     ReadOnly,          // the file or its folder cannot be written
     NotDatabase,       // not a database, or a damaged one
     DiskFull,
-    Busy,              // another program holds it
+    Busy,  // another program holds it
     Other,
 };
 

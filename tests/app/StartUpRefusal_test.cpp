@@ -1,9 +1,9 @@
 // The start's checks of the data folder, its lock and the store, run by a user without
 // privileges (root may write everything, so no check of ownership or permission shows under
 // root): what is refused, what is said, and what is left untouched.
+#include "StartUpRefusal.h"
 #include "NotifierEntry.h"
 #include "SingleInstanceGuard.h"
-#include "StartUpRefusal.h"
 #include "TDataModule.h"
 #include "UnprivilegedRun.h"
 
@@ -101,7 +101,8 @@ protected:
 
     // What root made in the data folder becomes the user's, modes unchanged.
     void GiveFolderToUser() const {
-        for (const QString& entry : QDir(DataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        for (const QString& entry :
+             QDir(DataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
             ASSERT_EQ(lchown(Path(DataFolder() + entry).constData(), user.uid, user.gid), 0);
     }
 
@@ -156,14 +157,15 @@ TEST_F(StartUpRefusalTest, TheDataFolderMustBeTheUsersOwnAndWritableByTheUserAlo
         {"the user's own, 0700", [&] { MakeDataFolder(0700); }, Starts},
         {"the user's own, readable by others (0755)", [&] { MakeDataFolder(0755); }, Starts},
         {"another user's", [&] { ASSERT_TRUE(QDir().mkpath(DataFolder())); },
-         folder + QStringLiteral("appartient à un autre utilisateur"),
-         [&] { EXPECT_FALSE(QFile::exists(Store())); }},
+         folder + QStringLiteral("appartient à un autre utilisateur"), [&] { EXPECT_FALSE(QFile::exists(Store())); }},
         {"group-writable", [&] { MakeDataFolder(0770); }, folder + QStringLiteral("peut être modifié par d'autres"),
          [&] { EXPECT_FALSE(QFile::exists(Store())); }},
-        {"writable by others", [&] { MakeDataFolder(0703); }, folder + QStringLiteral("peut être modifié par d'autres")},
+        {"writable by others", [&] { MakeDataFolder(0703); },
+         folder + QStringLiteral("peut être modifié par d'autres")},
         {"writable by others, sticky", [&] { MakeDataFolder(01777); },
          folder + QStringLiteral("peut être modifié par d'autres")},
-        {"a file in its place", [&] {
+        {"a file in its place",
+         [&] {
              WriteFile(home.path() + QStringLiteral("/NotificationsCorvanelle"), "x");
              Own(home.path() + QStringLiteral("/NotificationsCorvanelle"), 0600);
          },
@@ -171,7 +173,8 @@ TEST_F(StartUpRefusalTest, TheDataFolderMustBeTheUsersOwnAndWritableByTheUserAlo
         {"the user's own but read-only: no lock can be made", [&] { MakeDataFolder(0500); },
          QStringLiteral("le verrou « %1 » ne peut pas être créé ni pris (permission refusée)")
              .arg(SingleInstanceGuard::LockFilePath(DataFolder(), QString::fromUtf8(NotifierInstanceName)))},
-        {"the store a link to a file of the user's", [&] {
+        {"the store a link to a file of the user's",
+         [&] {
              MakeDataFolder(0700);
              WriteFile(outside, "fichier de l'utilisateur");
              Own(outside, 0600);
@@ -180,7 +183,8 @@ TEST_F(StartUpRefusalTest, TheDataFolderMustBeTheUsersOwnAndWritableByTheUserAlo
          },
          QStringLiteral("« %1 » ne peut pas servir : c'est un lien symbolique").arg(Store()),
          [&] { EXPECT_EQ(ContentOf(outside), QByteArray("fichier de l'utilisateur")); }},
-        {"the store a link to nothing", [&] {
+        {"the store a link to nothing",
+         [&] {
              MakeDataFolder(0700);
              ASSERT_TRUE(QFile::link(outside, Store()));
              Own(Store(), 0);
@@ -246,7 +250,8 @@ TEST_F(StartUpRefusalTest, AStoreThatCannotBeUsedIsSaidAndLeftUntouched) {
     const std::vector<Case> cases = {
         {"text", [&] { WriteFile(Store(), "Ceci n'est pas une base de données.\n"); },
          store + QStringLiteral("ce n'est pas une base de données")},
-        {"damaged database", [&] {
+        {"damaged database",
+         [&] {
              MakeSqliteFile(Store(), "CREATE TABLE TableURL (ID INTEGER PRIMARY KEY, Name TEXT);");
              QFile file(Store());
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
@@ -258,17 +263,22 @@ TEST_F(StartUpRefusalTest, AStoreThatCannotBeUsedIsSaidAndLeftUntouched) {
          store + QStringLiteral("ce n'est pas un fichier ordinaire")},
         {"FIFO", [&] { ASSERT_EQ(mkfifo(Path(Store()).constData(), 0600), 0); },
          store + QStringLiteral("ce n'est pas un fichier ordinaire")},
-        {"another program's database", [&] {
-             MakeSqliteFile(Store(), "CREATE TABLE contacts (nom TEXT, courriel TEXT);"
-                                     "INSERT INTO contacts VALUES ('Anne', 'anne@example.org');");
+        {"another program's database",
+         [&] {
+             MakeSqliteFile(Store(),
+                            "CREATE TABLE contacts (nom TEXT, courriel TEXT);"
+                            "INSERT INTO contacts VALUES ('Anne', 'anne@example.org');");
          },
          store + QStringLiteral("c'est la base de données d'un autre programme")},
-        {"our tables with other columns", [&] {
-             MakeSqliteFile(Store(), "CREATE TABLE TableURL (ID INTEGER PRIMARY KEY, Adresse TEXT);"
-                                     "INSERT INTO TableURL VALUES (1, 'https://example.org/');");
+        {"our tables with other columns",
+         [&] {
+             MakeSqliteFile(Store(),
+                            "CREATE TABLE TableURL (ID INTEGER PRIMARY KEY, Adresse TEXT);"
+                            "INSERT INTO TableURL VALUES (1, 'https://example.org/');");
          },
          store + QStringLiteral("ses tables n'ont pas la forme attendue")},
-        {"read-only file", [&] {
+        {"read-only file",
+         [&] {
              MakeSqliteFile(Store(), "CREATE TABLE TabIeInfo (Champs VARCHAR(10), Donnees VARCHAR(30));");
              ASSERT_EQ(chmod(Path(Store()).constData(), 0400), 0);
          },
@@ -313,9 +323,9 @@ TEST_F(StartUpRefusalTest, AFullDiskAtTheFirstStartIsSaid) {
         GTEST_SKIP() << "no small file system can be mounted here (needs root)";
     }
     const QString dataFolder = small + QStringLiteral("/NotificationsCorvanelle/");
-    ExpectRefusal(RunAsUser(user, [dataFolder] { return StartUp(dataFolder); }),
-                  QStringLiteral("le fichier de données « %1BDD.adb » ne peut pas servir : le disque est plein")
-                      .arg(dataFolder));
+    ExpectRefusal(
+        RunAsUser(user, [dataFolder] { return StartUp(dataFolder); }),
+        QStringLiteral("le fichier de données « %1BDD.adb » ne peut pas servir : le disque est plein").arg(dataFolder));
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ bool BecomeUser(const UnprivilegedUser& user) {
 void WriteAll(int descriptor, const QByteArray& bytes) {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const ssize_t result =
+            write(descriptor, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (result < 0 && errno == EINTR)
             continue;
         if (result <= 0)

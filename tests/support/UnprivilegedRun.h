@@ -22,5 +22,4 @@ std::optional<UnprivilegedUser> FindUnprivilegedUser();
 // `work` sees what this process made), and returns the text it returned; a failure of the
 // child (an exception, a crash) comes back as text starting with "[child] ". A child that
 // has not answered within `timeoutMilliseconds` is killed: "[child] hung".
-QString RunAsUser(const UnprivilegedUser& user, const std::function<QString()>& work,
-                  int timeoutMilliseconds = 60000);
+QString RunAsUser(const UnprivilegedUser& user, const std::function<QString()>& work, int timeoutMilliseconds = 60000);
