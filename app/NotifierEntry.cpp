@@ -6,6 +6,7 @@
 #include "MessageBoxSink.h"
 #include "NotifierIcons.h"
 #include "SingleInstanceGuard.h"
+#include "StartUpRefusal.h"
 #include "TFormMain.h"
 #include "TNotifierApplication.h"
 #include "TThread.h"
@@ -22,14 +23,6 @@
 #include <unistd.h>
 
 const char* const NotifierInstanceName = "Notifications de Corvanelle";
-
-QString NoSafeLockMessage(const QString& lockFile) {
-    return QStringLiteral(
-               "Notifications de Corvanelle : le verrou « %1 » ne peut pas être pris en toute sûreté "
-               "(il doit être un fichier ordinaire de l'utilisateur, que lui seul peut modifier) ; "
-               "le programme ne démarre pas.")
-        .arg(lockFile);
-}
 
 void ShowAlreadyRunning() {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Abandon..."),
@@ -54,14 +47,18 @@ void Refuse(int& argc, char** argv) {
     ShowAlreadyRunning();
 }
 
-// Said in a line on the standard error, as a missing display is, and in a box, since a start
-// from the desktop has no terminal.
-void SayNoSafeLock(int& argc, char** argv, const QString& lockFile) {
-    const QString message = NoSafeLockMessage(lockFile);
+// Why the start cannot go on, said in a line on the standard error, as a missing display is,
+// and in a box, since a start from the desktop has no terminal.
+void SayRefusal(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     std::fflush(stderr);
-    QApplication application(argc, argv);
     ShowException(Exception(message));
+}
+
+void SayRefusalBeforeTheApplication(int& argc, char** argv, const QString& message) {
+    // Qt shows no window without its application object; it is made for the box alone.
+    QApplication application(argc, argv);
+    SayRefusal(message);
 }
 
 // Without a system tray nothing would show that the program runs. Qt watches for the tray
@@ -93,17 +90,26 @@ struct MainWindowScope {
     }
 };
 
-void RunMessageLoop(TNotifierApplication& application) {
+// The exit code: 1 when the window's start-up found the store unusable, 0 otherwise.
+int RunMessageLoop(TNotifierApplication& application) {
     // Watched before the tray icon appears: a SIGTERM that comes while the window is being
     // made waits for the message loop.
     TerminationSignal termination;
     // The main window is made hidden: only the tray icon shows that the program runs.
     MainWindowScope scope;
     TFormMain* window = scope.window.get();
+    // Without its store the notifier could neither poll nor show anything: it says why and
+    // ends, rather than sit in the tray looking as if it worked.
+    if (!window->StoreRefusalText().isEmpty()) {
+        window->TrayIcon->hide();
+        SayRefusal(window->StoreRefusalText());
+        return 1;
+    }
     SayWhenNoSystemTray();
     QObject::connect(&termination, &TerminationSignal::Received, window,
                      Guarded(window, [window] { window->WMQueryEndSession(false); }));
     application.exec();
+    return 0;
 }
 
 }  // namespace
@@ -118,21 +124,27 @@ int NotifierMain(int& argc, char** argv) {
     // start-up clean-up would remove the files that the first one is using. Held until the
     // process ends, whichever way it ends.
     const QString dataFolder = NotifierDataFolder();
+    if (const QString refusal = DataFolderRefusal(dataFolder); !refusal.isEmpty()) {
+        SayRefusalBeforeTheApplication(argc, argv, refusal);
+        return 1;
+    }
     const QString instanceName = QString::fromUtf8(NotifierInstanceName);
     static SingleInstanceGuard guard{dataFolder, instanceName};
     if (guard.AlreadyRunning()) {
         Refuse(argc, argv);
         return 0;
     }
-    if (guard.State() == SingleInstanceGuard::Result::NotGuarded) {
-        SayNoSafeLock(argc, argv, SingleInstanceGuard::LockFilePath(dataFolder, instanceName));
+    if (const QString refusal = LockRefusal(guard, SingleInstanceGuard::LockFilePath(dataFolder, instanceName));
+        !refusal.isEmpty()) {
+        SayRefusalBeforeTheApplication(argc, argv, refusal);
         return 1;
     }
+    int exitCode = 0;
     std::unique_ptr<TNotifierApplication> application;
     try {
         application = std::make_unique<TNotifierApplication>(argc, argv);
         PrepareApplication(*application);
-        RunMessageLoop(*application);
+        exitCode = RunMessageLoop(*application);
     } catch (const Exception& error) {
         ShowException(error);
     } catch (...) {
@@ -143,7 +155,7 @@ int NotifierMain(int& argc, char** argv) {
     // nothing that they may be using is torn down under them.
     if (TThread::RunningCount() > 0) {
         std::fflush(nullptr);
-        _exit(0);
+        _exit(exitCode);
     }
-    return 0;
+    return exitCode;
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Exception.h"
+#include "StartUpRefusal.h"
 
 // The notifier's program: one per user and data folder, hidden in the tray, until the quit
 // road or the end of the session. Returns the exit code: 1 when no graphical display can be
-// reached (said in one line on the standard error) or when the single-instance lock cannot be
-// taken safely (said on the standard error and in a box), 0 on every other road that returns.
+// reached (said in one line on the standard error), when the data folder is not the user's own
+// and writable by the user alone, when the single-instance lock cannot be taken safely or the
+// store cannot be used (each said on the standard error and in a box), 0 on every other road
+// that returns.
 int NotifierMain(int& argc, char** argv);
 
 // The refusal of a second start: warning icon, caption "Abandon...", one OK button.
@@ -18,6 +21,3 @@ void ShowException(const Exception& error);
 
 // The name that one notifier per data folder holds.
 extern const char* const NotifierInstanceName;
-
-// What a start says when the lock file that stands for that name cannot be trusted or made.
-QString NoSafeLockMessage(const QString& lockFile);

@@ -130,6 +130,9 @@ public:
     void SetUpdateSource(UpdateSource source);
 
     bool IsQuitting() const { return Quitting; }
+    // Why the start-up could not use the store (said in French, naming the file), empty when
+    // it could; the start-up stopped there, before any poll.
+    const QString& StoreRefusalText() const { return storeRefusal; }
 
     // The data folder ("NotificationsCorvanelle/" in the user's data folder, with its
     // trailing separator) and the autostart entry's path, as the handlers last computed them.
@@ -175,6 +178,7 @@ private:
     QString AppDataPath;
     QString StartupLink;
     bool Quitting = false;
+    QString storeRefusal;
     bool shownOnce = false;
     // The page that the open confirmation question is about; null while none is open.
     QWidget* questionPage = nullptr;

@@ -1,6 +1,7 @@
 // The start-up sequence of the main window.
 #include "OutilAnalyseRSS.h"
 #include "StartUpCleanUp.h"
+#include "StartUpRefusal.h"
 #include "TDataModule.h"
 #include "TFeedItemDelegate.h"
 #include "TFormMain.h"
@@ -17,7 +18,8 @@
 
 // Run once inside the window's construction, on the main thread. The store is made and
 // initialised here, before any worker starts, so that a new store file is created by the
-// main thread alone.
+// main thread alone. A store that cannot be used stops the start-up there, its reason kept
+// for the entry to say.
 void TFormMain::FormCreate() {
     SetUpLists();
     AppDataPath = ComputeAppDataPath();
@@ -30,7 +32,9 @@ void TFormMain::FormCreate() {
     TAnalyseRSS::RemoveLeftOverTempFiles(AppDataPath);
     StartupLink = ComputeStartupLink();
     DataModuleBDD = new TDataModuleBDD(this, AppDataPath + QLatin1String(StoreFileName));
-    DataModuleBDD->Init();
+    storeRefusal = StoreRefusal(*DataModuleBDD);
+    if (!storeRefusal.isEmpty())
+        return;
     FillFeedList();
     // Both feed groups and the update check begin at once.
     TimerCorvanelleTimer();

@@ -148,13 +148,11 @@ bool IsCharacterData(const XmlNode& node) {
 // No real text of a feed comes near this many UTF-16 units (a description is cut to a few
 // hundred characters by its cleaning when it holds spaces); a longer text is stored cut to
 // it, on a character boundary, so that one item cannot fill the store or the lists.
-constexpr qsizetype maxStoredTextLength = qsizetype{1} << 20;
-
 QString CappedForStore(QString text) {
-    if (text.size() <= maxStoredTextLength)
+    if (text.size() <= MaxStoredTextLength)
         return text;
-    const bool splitsPair = text[maxStoredTextLength - 1].isHighSurrogate();
-    text.truncate(splitsPair ? maxStoredTextLength - 1 : maxStoredTextLength);
+    const bool splitsPair = text[MaxStoredTextLength - 1].isHighSurrogate();
+    text.truncate(splitsPair ? MaxStoredTextLength - 1 : MaxStoredTextLength);
     return text;
 }
 

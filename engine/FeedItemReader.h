@@ -14,7 +14,11 @@
 // (element or processing instruction) is tested by its name.
 bool IsCharacterData(const XmlNode& node);
 
-// The text as the store keeps it: at most 1 Mi UTF-16 units, cut on a character boundary.
+// The most UTF-16 units of one text that the store keeps.
+inline constexpr qsizetype MaxStoredTextLength = qsizetype{1} << 20;
+
+// The text as the store keeps it: at most MaxStoredTextLength UTF-16 units, cut on a
+// character boundary.
 QString CappedForStore(QString text);
 
 // True when the node is an "item" or "entry" element, in any letter case and without prefix.

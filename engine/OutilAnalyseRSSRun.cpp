@@ -11,7 +11,14 @@
 #include "XmlDocument.h"
 #include "functionWeb.h"
 
+#include "FileDescriptor.h"
+
 #include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <exception>
 #include <optional>
@@ -27,10 +34,21 @@ std::tuple<QDate, QTime> Fields(TDateTime value) {
     return {local.date(), local.time()};
 }
 
-// The file lives for one poll and is read back at once: no need to make it durable.
+// The file lives for one poll and is read back at once: no need to make it durable. It is made
+// anew, never opened through a link or over a file that stands there (the previous feed's
+// copy is removed first, a link itself and not what it points to).
 void WriteTempFile(const QString& fileName, const QByteArray& content) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+    const QByteArray name = QFile::encodeName(fileName);
+    unlink(name.constData());
+    const FileDescriptor descriptor(open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!descriptor.Valid()) {
+        const int error = errno;
+        throw Exception(QStringLiteral("Cannot make the feed file %1: %2")
+                            .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    QFile file;
+    if (!file.open(descriptor.Get(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle) ||
+        file.write(content) != content.size() || !file.flush())
         throw Exception(QStringLiteral("Cannot write the feed file %1: %2").arg(fileName, file.errorString()));
 }
 

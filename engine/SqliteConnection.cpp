@@ -2,15 +2,49 @@
 
 #include <sqlite3.h>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
 
-SqliteConnection::SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds)
+#include <sys/stat.h>
+
+namespace {
+
+// Refuses what SQLite would follow or hang on: a link, or anything but a regular file (a FIFO
+// would hold the first read forever). A missing file is left to SQLite to create. Looked at
+// without opening it: closing a descriptor of the file would drop the locks that the
+// process's other connections hold on it.
+void RefuseWhatIsNoRegularFile(const QString& file) {
+    struct stat status {};
+    if (lstat(QFile::encodeName(file).constData(), &status) != 0)
+        return;
+    if (S_ISLNK(status.st_mode))
+        throw StoreFileRefused(StoreFault::Link,
+                               QStringLiteral("The store file %1 is a symbolic link, not followed").arg(file));
+    if (!S_ISREG(status.st_mode))
+        throw StoreFileRefused(StoreFault::NotRegularFile,
+                               QStringLiteral("The store file %1 is not a regular file").arg(file));
+}
+
+// The file's path with its folder's links resolved, so that SQLite, told to follow no link,
+// refuses a link in the file's own place only: the user's folders may well be links.
+QString PathWithResolvedFolder(const QString& file) {
+    const QFileInfo info(file);
+    const QString folder = QFileInfo(info.path()).canonicalFilePath();
+    return folder.isEmpty() ? file : folder + QLatin1Char('/') + info.fileName();
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds,
+                                   const std::function<void(SqliteConnection&)>& inspect)
     : file(file), busyTimeout(busyTimeoutMilliseconds) {
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-    const int result = sqlite3_open_v2(file.toUtf8().constData(), &connection, flags, nullptr);
+    RefuseWhatIsNoRegularFile(file);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
+    const int result = sqlite3_open_v2(PathWithResolvedFolder(file).toUtf8().constData(), &connection, flags, nullptr);
     try {
         if (result != SQLITE_OK)
             throw SqliteFailure(connection, QStringLiteral("Cannot open the store file %1").arg(file));
-        Configure();
+        Configure(inspect);
     } catch (...) {
         sqlite3_close_v2(connection);
         throw;
@@ -22,14 +56,17 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close_v2(connection);
 }
 
-void SqliteConnection::Configure() {
+void SqliteConnection::Configure(const std::function<void(SqliteConnection&)>& inspect) {
     SetBusyTimeout(busyTimeout);
     // A first read of the schema tells a foreign file ("file is not a database") before
     // anything could be written to it.
     if (sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw SqliteFailure(connection, QStringLiteral("Cannot read the store file %1").arg(file));
     if (sqlite3_db_readonly(connection, "main") == 1)
-        throw Exception(QStringLiteral("Cannot open the store file %1: the file is read-only").arg(file));
+        throw StoreFileRefused(StoreFault::ReadOnly,
+                               QStringLiteral("Cannot open the store file %1: the file is read-only").arg(file));
+    if (inspect)
+        inspect(*this);
     // In WAL mode a commit survives the crash of the process as soon as it is written to the
     // log, without waiting for the disk; NORMAL syncs the disk at checkpoints only, so a power
     // loss may lose the last commits but never damages the file. Set on every connection.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,9 +34,13 @@ public:
     static constexpr int BusyTimeoutMilliseconds = 30000;
 
     // Opens an existing file, or creates it when `create` is set. Raises Exception naming the
-    // file and the cause when it cannot be opened, is not a database or cannot be written.
-    // An existing file is only read until it is known to be a writable database.
-    SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds = BusyTimeoutMilliseconds);
+    // file and the cause when it cannot be opened, is not a database or cannot be written;
+    // a link or anything but a regular file in the file's place is refused, not followed.
+    // An existing file is only read until it is known to be a writable database and
+    // `inspect`, when given, has returned: it may look at the file and raise to refuse it
+    // before anything is written to it.
+    SqliteConnection(const QString& file, bool create, int busyTimeoutMilliseconds = BusyTimeoutMilliseconds,
+                     const std::function<void(SqliteConnection&)>& inspect = {});
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -61,7 +66,7 @@ public:
     sqlite3* Handle() const { return connection; }
 
 private:
-    void Configure();
+    void Configure(const std::function<void(SqliteConnection&)>& inspect);
     void SwitchToWal();
 
     sqlite3* connection = nullptr;

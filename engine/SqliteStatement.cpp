@@ -4,11 +4,12 @@
 
 #include <utility>
 
-Exception SqliteFailure(sqlite3* connection, const QString& context) {
-    return Exception(QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(connection))));
+SqliteError SqliteFailure(sqlite3* connection, const QString& context) {
+    return SqliteError(sqlite3_extended_errcode(connection), sqlite3_system_errno(connection),
+                       QStringLiteral("%1: %2").arg(context, QString::fromUtf8(sqlite3_errmsg(connection))));
 }
 
-Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sql) {
+SqliteError SqliteFailure(sqlite3* connection, const QString& file, const char* sql) {
     return SqliteFailure(connection, QStringLiteral("Store file %1, \"%2\"").arg(file, QString::fromUtf8(sql)));
 }
 

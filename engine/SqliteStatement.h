@@ -3,16 +3,16 @@
 #include <QString>
 #include <string>
 
-#include "Exception.h"
+#include "StoreFault.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 // The failure of a call on a SQLite connection: `context` says what was done on which file,
 // the connection's last error message says why.
-Exception SqliteFailure(sqlite3* connection, const QString& context);
+SqliteError SqliteFailure(sqlite3* connection, const QString& context);
 // The failure of the statement `sql` on the store file `file`.
-Exception SqliteFailure(sqlite3* connection, const QString& file, const char* sql);
+SqliteError SqliteFailure(sqlite3* connection, const QString& file, const char* sql);
 
 // Owner of one prepared statement. Values enter through bound parameters only (index from 1).
 // Used by the thread that owns its connection.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "MessageBox.h"
 #include "OutilHttp.h"
 #include "SqliteConnection.h"
+#include "StoreFault.h"
 
 TDataModuleBDD* DataModuleBDD = nullptr;
 
@@ -56,6 +58,64 @@ constexpr const char* createTableData =
     "CREATE INDEX TableData_ParMD5 ON TableData (URLID, MD5);"
     "CREATE INDEX TableData_ParFluxDate ON TableData (URLID, DatePub);"
     "CREATE INDEX TableData_ParDelete ON TableData (ToDelete);";
+
+// The columns of each table of the schema above, in order.
+struct TableColumns {
+    const char* table;
+    std::vector<const char*> columns;
+};
+const TableColumns schemaColumns[] = {
+    {"TabIeInfo", {"Champs", "Donnees"}},
+    {"TableURL", {"ID", "Type", "Name", "URL", "DateDownload", "URL_Domaine"}},
+    {"TableData", {"ID", "Title", "URL", "Description", "URLImage", "MD5", "URLID", "ToDelete", "New", "DatePub"}},
+};
+
+// The columns of the table, hidden and generated ones included.
+QStringList ColumnsOf(SqliteConnection& connection, const QString& table) {
+    auto query = connection.Prepare("SELECT name FROM pragma_table_xinfo(?1)");
+    query->Bind(1, table);
+    QStringList columns;
+    while (query->Step())
+        columns << query->ColumnText(0);
+    return columns;
+}
+
+bool HasEveryColumn(const QStringList& columns, const std::vector<const char*>& wanted) {
+    for (const char* column : wanted) {
+        if (!columns.contains(QString::fromLatin1(column), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// Refuses a database of another program (tables, none of them ours) and a table of ours that
+// lacks one of our columns, before anything is written to the file. A file without tables is
+// a new store; one that lacks some of our tables gets them. The statements name the columns,
+// so neither their order nor columns of more are in the way.
+void RefuseTablesNotOurs(SqliteConnection& connection) {
+    QStringList tables;
+    {
+        auto query = connection.Prepare(
+            "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite^_%' ESCAPE '^'");
+        while (query->Step())
+            tables << query->ColumnText(0);
+    }
+    bool oursFound = false;
+    for (const auto& [table, columns] : schemaColumns) {
+        const QString name = QString::fromLatin1(table);
+        if (!tables.contains(name, Qt::CaseInsensitive))
+            continue;
+        oursFound = true;
+        if (!HasEveryColumn(ColumnsOf(connection, name), columns))
+            throw StoreFileRefused(StoreFault::UnexpectedTables,
+                                   QStringLiteral("The store file %1 has a table %2 without the columns of ours")
+                                       .arg(connection.File(), name));
+    }
+    if (!tables.isEmpty() && !oursFound)
+        throw StoreFileRefused(StoreFault::ForeignTables,
+                               QStringLiteral("The store file %1 holds tables of another program: %2")
+                                   .arg(connection.File(), tables.join(QStringLiteral(", "))));
+}
 
 // The failure of a write or a commit in a transaction that SQLite rolled back by itself.
 Exception RolledBackBySqlite(const QString& file) {
@@ -158,7 +218,8 @@ void TDataModuleBDD::SetBusyTimeout(int milliseconds) {
 
 void TDataModuleBDD::Connect() {
     if (!connection)
-        connection = std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile), busyTimeout);
+        connection = std::make_unique<SqliteConnection>(databaseFile, !QFileInfo::exists(databaseFile), busyTimeout,
+                                                        RefuseTablesNotOurs);
 }
 
 SqliteConnection& TDataModuleBDD::Connection() const {

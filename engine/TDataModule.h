@@ -33,7 +33,9 @@ public:
     // Creates what is missing (folder, file, tables, built-in feeds) and opens the file.
     // Raises Exception naming the file and the cause when the folder cannot be made or the
     // file cannot be opened, is not a database or is read-only; an existing file is never
-    // replaced.
+    // replaced. A link or anything but a regular file in its place, a database of another
+    // program (tables, none of ours) and tables of ours with other columns are refused
+    // (StoreFileRefused) before anything is written to the file.
     void Init();
     void CheckDatabase();
     void CreateTableInfo();

@@ -1,16 +1,26 @@
 // The store's operations on the item table TableData.
+#include "FeedItemReader.h"
 #include "SqliteConnection.h"
 #include "TDataModule.h"
 
 #include <optional>
+#include <string>
 
 namespace {
 
+// A stored text as read: at most as many characters as the store keeps UTF-16 units. A store
+// written before texts were capped may hold far longer ones, which are never read whole.
+std::string CappedColumn(const char* column) {
+    return "substr(" + std::string(column) + ", 1, " + std::to_string(MaxStoredTextLength) + ")";
+}
+
 // Newest first. Rows of equal date come in the reverse order of their storing (ID DESC), so
 // that an item stored later counts as the newer one.
-constexpr const char* selectFeedItems =
-    "SELECT ID, Title, URL, Description, URLImage, MD5, DatePub, New FROM TableData "
-    "WHERE URLID = ?1 ORDER BY DatePub DESC, ID DESC LIMIT ?2";
+const std::string selectFeedItems = "SELECT ID, " + CappedColumn("Title") + ", " + CappedColumn("URL") + ", " +
+                                    CappedColumn("Description") + ", " + CappedColumn("URLImage") + ", " +
+                                    CappedColumn("MD5") +
+                                    ", DatePub, New FROM TableData "
+                                    "WHERE URLID = ?1 ORDER BY DatePub DESC, ID DESC LIMIT ?2";
 
 enum FeedItemColumn {
     ColumnID,
@@ -28,11 +38,11 @@ constexpr int newestRowsLooked = 3;
 
 std::unique_ptr<TInfoNotification> ReadItem(const CachedStatement& query) {
     auto item = std::make_unique<TInfoNotification>();
-    item->SetTitle(query->ColumnText(ColumnTitle));
-    item->SetURL(query->ColumnText(ColumnURL));
-    item->SetDescription(query->ColumnText(ColumnDescription));
-    item->SetURLImage(query->ColumnText(ColumnURLImage));
-    item->SetMD5(query->ColumnText(ColumnMD5));
+    item->SetTitle(CappedForStore(query->ColumnText(ColumnTitle)));
+    item->SetURL(CappedForStore(query->ColumnText(ColumnURL)));
+    item->SetDescription(CappedForStore(query->ColumnText(ColumnDescription)));
+    item->SetURLImage(CappedForStore(query->ColumnText(ColumnURLImage)));
+    item->SetMD5(CappedForStore(query->ColumnText(ColumnMD5)));
     item->SetDatePub(TDateTime(query->ColumnDouble(ColumnDatePub)));
     item->SetID(query->ColumnInt(ColumnID));
     return item;

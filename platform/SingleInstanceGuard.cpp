@@ -24,19 +24,34 @@ bool OwnedByUserAndWritableByNoOneElse(const struct stat& status) {
     return status.st_uid == geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// Something other than a regular file of the user's own that no one else can write to
+// stands at the path (a link is not followed).
+bool SomethingUntrustedStandsAt(const QString& path) {
+    struct stat status {};
+    if (lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return !S_ISREG(status.st_mode) || !OwnedByUserAndWritableByNoOneElse(status);
+}
+
 // The lock file at the path, opened (and made when missing) only when this user can trust
 // it: a regular file of the user's own that no one else can write to, reached without a
-// symbolic link. Anything else (another user's file, a link, a FIFO, a folder) gives -1.
-int OpenTrustedLockFile(const QString& path) {
+// symbolic link. Anything else (another user's file, a link, a FIFO, a folder) gives -1 with
+// the state NotGuarded; a file that cannot be opened or made gives -1 with the state Failed.
+int OpenTrustedLockFile(const QString& path, SingleInstanceGuard::Result& state, int& error) {
     // Non-blocking, so that a FIFO cannot hold the open.
     const int descriptor =
         open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        error = errno;
+        state = SomethingUntrustedStandsAt(path) ? SingleInstanceGuard::Result::NotGuarded
+                                                 : SingleInstanceGuard::Result::Failed;
         return -1;
+    }
     struct stat status {};
     if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && OwnedByUserAndWritableByNoOneElse(status))
         return descriptor;
     close(descriptor);
+    state = SingleInstanceGuard::Result::NotGuarded;
     return -1;
 }
 
@@ -48,7 +63,7 @@ QString SingleInstanceGuard::LockFilePath(const QString& folder, const QString& 
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& name) {
     QDir().mkpath(folder);
-    descriptor = OpenTrustedLockFile(LockFilePath(folder, name));
+    descriptor = OpenTrustedLockFile(LockFilePath(folder, name), state, error);
     if (descriptor < 0)
         return;
     int result;
@@ -59,7 +74,8 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& n
         state = Result::Acquired;
         return;
     }
-    state = errno == EWOULDBLOCK ? Result::AlreadyHeld : Result::NotGuarded;
+    error = errno;
+    state = error == EWOULDBLOCK ? Result::AlreadyHeld : Result::Failed;
     close(descriptor);
     descriptor = -1;
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +31,25 @@ bool WaitForError(NotifierProcess& notifier, const QString& text) {
                return notifier.Errors().contains(text) || !notifier.Running();
            }) &&
            notifier.Errors().contains(text);
+}
+
+QByteArray ContentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of a small SQLite database of another program: one table of contacts.
+QByteArray ForeignDatabase() {
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("contacts.db")));
+    sqlite3* connection = nullptr;
+    sqlite3_open(path.constData(), &connection);
+    sqlite3_exec(connection,
+                 "CREATE TABLE contacts (nom TEXT, courriel TEXT);"
+                 "INSERT INTO contacts VALUES ('Anne', 'anne@example.org');",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+    return ContentOf(QFile::decodeName(path));
 }
 
 // Each test has its own X display, tray and user folders, so its notifier is alone in its
@@ -56,6 +78,11 @@ protected:
     QStringList VisibleWindows() const {
         return session->Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"), WindowClass});
     }
+
+    // Starts a notifier that must refuse to start with a box: sees the box and no tray icon,
+    // answers the box, and expects the end with 1 and the message as the first line on the
+    // standard error (a sanitizer build may add its own report after it).
+    void ExpectRefusedStart(const QString& message);
 
     void Xdotool(const QStringList& arguments) const {
         int exitCode = 0;
@@ -140,6 +167,18 @@ int ExitCodeOf(QProcess& process) {
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+void NotifierProcessTest::ExpectRefusedStart(const QString& message) {
+    auto notifier = StartWith(*session);
+    const QString box = WaitForWindowOf(*session, *notifier, QStringLiteral("Notifications de Corvanelle"));
+    ASSERT_FALSE(box.isEmpty()) << notifier->readAllStandardError().toStdString();
+    EXPECT_TRUE(session->TrayIconWindow(WindowClass).isEmpty());
+    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    EXPECT_EQ(ExitCodeOf(*notifier), 1);
+    const QString errors = QString::fromLocal8Bit(notifier->readAllStandardError());
+    EXPECT_EQ(errors.section(u'\n', 0, 0).toStdString(), message.toStdString());
+}
+
 // A start from a terminal without XDG_RUNTIME_DIR, or from another session of the same user,
 // would poll into the same data folder and remove the files the first notifier uses.
 TEST_F(NotifierProcessTest, SecondStartOnTheSameDataFolderIsRefusedWhateverItsEnvironment) {
@@ -176,19 +215,55 @@ TEST_F(NotifierProcessTest, StartWithoutASafeLockSaysSoAndEndsWithOne) {
     const QString target = session->Folder(QStringLiteral("HOME")) + QStringLiteral("/cible");
     ASSERT_TRUE(QFile::link(target, lockFile));
 
-    auto notifier = StartWith(*session);
-    const QString box = WaitForWindowOf(*session, *notifier, QStringLiteral("Notifications de Corvanelle"));
-    ASSERT_FALSE(box.isEmpty()) << notifier->readAllStandardError().toStdString();
-    EXPECT_TRUE(session->TrayIconWindow(WindowClass).isEmpty());
-    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
-    Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-    EXPECT_EQ(ExitCodeOf(*notifier), 1);
-    // Its first line: a sanitizer build may add its own report after it.
-    const QString errors = QString::fromLocal8Bit(notifier->readAllStandardError());
-    EXPECT_EQ(errors.section(u'\n', 0, 0).toStdString(), NoSafeLockMessage(lockFile).toStdString());
+    ExpectRefusedStart(NoSafeLockMessage(lockFile));
     // Nothing was started on the data folder, and the link was not followed.
     EXPECT_FALSE(QFile::exists(dataFolder + QStringLiteral("BDD.adb")));
     EXPECT_FALSE(QFile::exists(target));
+}
+
+// A data folder that others may write to, or a store that is another program's database:
+// the start says why on its standard error and in a box, ends with 1 without showing its tray
+// icon, and leaves the file as it was.
+TEST_F(NotifierProcessTest, StartOnAnUnsafeDataFolderOrAForeignStoreSaysWhyAndEndsWithOne) {
+    const QString dataFolder = NotifierDataFolder(*session);
+    const QString storeFile = dataFolder + QStringLiteral("BDD.adb");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        QString firstLine;
+    };
+    const std::vector<Case> cases = {
+        {"group-writable data folder",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dataFolder));
+             ASSERT_TRUE(QFile::setPermissions(dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                               QFileDevice::WriteGroup | QFileDevice::ExeGroup));
+         },
+         QStringLiteral("Notifications de Corvanelle : le dossier de données « %1 » peut être modifié par d'autres "
+                        "utilisateurs (il ne doit l'être que par son propriétaire) ; le programme ne démarre pas.")
+             .arg(dataFolder)},
+        {"another program's database as the store",
+         [&] {
+             ASSERT_TRUE(QDir().mkpath(dataFolder));
+             ASSERT_TRUE(QFile::setPermissions(
+                 dataFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+             QFile store(storeFile);
+             ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+             store.write(ForeignDatabase());
+         },
+         QStringLiteral("Notifications de Corvanelle : le fichier de données « %1 » ne peut pas servir : c'est la "
+                        "base de données d'un autre programme. Il est laissé tel quel ; le programme s'arrête.")
+             .arg(storeFile)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const QByteArray storeBefore = ContentOf(storeFile);
+        ExpectRefusedStart(c.firstLine);
+        EXPECT_EQ(ContentOf(storeFile), storeBefore);
+        QDir(dataFolder).removeRecursively();
+    }
 }
 
 TEST_F(NotifierProcessTest, KilledNotifierDoesNotBlockTheNextStart) {

@@ -115,12 +115,15 @@ TEST(StartUp, LeftoversOfAKilledRunAreRemovedAndOtherFilesKept) {
     EXPECT_TRUE(notifier.WaitForStartPolls());
 }
 
-// A store whose feed table lacks the feeds' names: the start-up sequence stops at the feed
-// selector, after the first polls began and before the pop-up window was made.
+// A store whose feeds' names cannot be read (the column computes an integer overflow): the
+// start-up sequence stops at the feed selector, after the first polls began and before the
+// pop-up window was made.
 void DropFeedNames(const NotifierUnderTest& notifier) {
     notifier.AddFeeds(FeedType::User, {});
-    SqliteConnection(notifier.DataFolder() + QStringLiteral("BDD.adb"), false)
-        .Execute("ALTER TABLE TableURL DROP COLUMN Name");
+    SqliteConnection connection(notifier.DataFolder() + QStringLiteral("BDD.adb"), false);
+    connection.Execute("ALTER TABLE TableURL DROP COLUMN Name");
+    connection.Execute(
+        "ALTER TABLE TableURL ADD COLUMN Name VARCHAR(30) GENERATED ALWAYS AS (abs(-9223372036854775807 - 1)) VIRTUAL");
 }
 
 // In a process of its own: a crash there fails the test instead of ending the test program.

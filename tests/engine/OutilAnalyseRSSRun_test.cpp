@@ -252,6 +252,38 @@ TEST_F(AnalyseFeedsTest, OneFeedIsPolledByItsId) {
     EXPECT_EQ(ItemCount(3), 0);
 }
 
+// A link put in place of the feed file between two feeds is replaced, never written through:
+// the file it points to keeps its bytes, and the second feed is read from what was served.
+TEST_F(AnalyseFeedsTest, ALinkPlantedAtTheFeedFileBetweenTwoFeedsIsNotWrittenThrough) {
+    Publish("/a", {{"a1", 1}});
+    Publish("/b", {{"b1", 1}});
+    AddFeed(3, server.Url("/a"));
+    AddFeed(5, server.Url("/b"));
+    const QString victim = temporary.Folder() + QStringLiteral("victime.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("contenu de la victime");
+    }
+    QString feedFile;
+    bool planted = false;
+    // At the second feed's request, after the first feed's file was written: the server's
+    // lock is held here, so the next action is set directly.
+    OnNextGet([&] {
+        onGet = [&] {
+            QFile::remove(feedFile);
+            planted = QFile::link(victim, feedFile);
+        };
+    });
+    const auto analyser = Poll(FeedType::User, -1, [&](TAnalyseRSS& poller) { feedFile = poller.TempFile; });
+    ASSERT_TRUE(planted);
+    EXPECT_EQ(Titles(*analyser), (std::vector<std::string>{"Titre a1", "Titre b1"}));
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "contenu de la victime");
+    EXPECT_FALSE(TempFileLeft());
+}
+
 TEST_F(AnalyseFeedsTest, TheChangeTestComparesLastModifiedWithTheDownloadDate) {
     const QString url = server.Url("/feed");
     AddFeed(3, url);

@@ -2,9 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
+#include "FeedItemReader.h"
 #include "MessageRecorder.h"
 #include "TDataModuleBDDTestAccess.h"
 #include "TemporaryStore.h"
@@ -270,6 +273,31 @@ TEST_F(TDataModuleItems, ReadItemIsNeverHandedOut) {
 
 // The numbers in the Type and New columns are the file's format: a file written by an earlier
 // version reads the same.
+// A store written before texts were capped may hold far longer ones: what the lists and the
+// hand-out read is at most the capped text, cut on a character boundary.
+TEST_F(TDataModuleItems, TextsOverTheCapOfAnOlderStoreAreReadCapped) {
+    Store(QStringLiteral("long"));
+    // 3 Mi digits; "a" and then 600,000 characters outside the basic plane (two units each),
+    // so that the cap falls between the two halves of one of them.
+    temporary.Inspect()->Execute(
+        "UPDATE TableData SET Description = hex(zeroblob(1572864)), "
+        "Title = 'a' || replace(hex(zeroblob(600000)), '00', char(128512))");
+    const std::pair<const char*, std::function<std::unique_ptr<TInfoNotification>()>> reads[] = {
+        {"list", [&] { return std::move(store->GetFeedNotifications(feed, -1).front()); }},
+        {"hand-out", [&] { return store->TakeNewNotification(feed); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<TInfoNotification> item = read();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetDescription().size(), MaxStoredTextLength);
+        EXPECT_EQ(item->GetDescription(), QString(MaxStoredTextLength, u'0'));
+        EXPECT_EQ(item->GetTitle().size(), MaxStoredTextLength - 1);
+        EXPECT_TRUE(item->GetTitle().back().isLowSurrogate());
+        EXPECT_EQ(item->GetMD5(), QStringLiteral("long"));
+    }
+}
+
 TEST_F(TDataModuleItems, TypesAndStatesAreStoredAsTheFileFormatsNumbers) {
     store->AddFeed(FeedType::User, QStringLiteral("Flux"), QStringLiteral("https://site.example/rss"));
     Store(QStringLiteral("remis"), Day(3));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -134,12 +135,13 @@ TEST_F(SingleInstanceGuardTest, MissingDataFolderIsMadeWithTheUsersUmask) {
         EXPECT_TRUE(S_ISDIR(status.st_mode));
         EXPECT_EQ(status.st_mode & 07777, 0750u) << made.toStdString();
     }
-    // A folder that cannot be made guards nothing.
+    // A folder that cannot be made guards nothing, and says why.
     QFile file(Path(QStringLiteral("fichier")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    EXPECT_EQ(SingleInstanceGuard(Path(QStringLiteral("fichier/données")), Name).State(),
-              SingleInstanceGuard::Result::NotGuarded);
+    const SingleInstanceGuard unguarded(Path(QStringLiteral("fichier/données")), Name);
+    EXPECT_EQ(unguarded.State(), SingleInstanceGuard::Result::Failed);
+    EXPECT_EQ(unguarded.Error(), ENOTDIR);
 }
 
 // Another process holding an advisory lock on the file until it is destroyed.
