@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "AddressElision.h"
 #include "TextElision.h"
 
 namespace {
