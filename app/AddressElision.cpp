@@ -1,6 +1,7 @@
 #include "AddressElision.h"
 
 #include <QFontMetrics>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -24,6 +25,20 @@ qsizetype CommonEnd(const QString& first, const QString& second) {
     return length;
 }
 
+// The range widened to whole characters as they are drawn: one outside the basic plane takes
+// two UTF-16 units, and marks belong with the letter they sit on. Half of one is drawn as a
+// broken glyph.
+TextRange WholeCharacters(const QString& text, TextRange range) {
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(range.begin);
+    if (!characters.isAtBoundary())
+        range.begin = characters.toPreviousBoundary();
+    characters.setPosition(range.end);
+    if (!characters.isAtBoundary())
+        range.end = characters.toNextBoundary();
+    return range;
+}
+
 // Side cut in the middle down to at most width pixels; "" when not even "…" fits.
 QString ElideSide(const QString& side, const QFontMetrics& metrics, int width) {
     return metrics.horizontalAdvance(side) <= width ? side : metrics.elidedText(side, Qt::ElideMiddle, width);
@@ -44,8 +59,8 @@ TextRange DistinctPart(const QString& text, const QStringList& others) {
     const qsizetype begin = std::min(sharedStart, endOfDifference);
     const qsizetype end = std::max(sharedStart, endOfDifference);
     if (begin == end)
-        return begin < text.size() ? TextRange{begin, begin + 1} : TextRange{};
-    return {begin, end};
+        return begin < text.size() ? WholeCharacters(text, {begin, begin + 1}) : TextRange{};
+    return WholeCharacters(text, {begin, end});
 }
 
 QString ElideAround(const QString& text, TextRange kept, const QFont& font, int width) {

@@ -40,6 +40,18 @@ TEST(AddressElision, DistinctPartIsWhereATextDiffersFromEveryOther) {
          {QStringLiteral("http://site/")},
          QStringLiteral("http://site/")},
         {"the start of another", QStringLiteral("http://site"), {QStringLiteral("http://site/")}, QString()},
+        // Both halves of a character outside the basic plane: U+1F600 and U+1F601 share the first.
+        {"differ in a character outside the basic plane",
+         base + QString::fromUtf8("\U0001F600") + end,
+         {base + QString::fromUtf8("\U0001F601") + end},
+         QString::fromUtf8("\U0001F600")},
+        {"one longer by such a character",
+         base + QString::fromUtf8("\U0001F600\U0001F600") + end,
+         {base + QString::fromUtf8("\U0001F600") + end},
+         QString::fromUtf8("\U0001F600")},
+        // The letter with the mark that sits on it.
+        {"differ in a combining mark", base + QStringLiteral("e\u0301") + end, {base + QStringLiteral("e\u0300") + end},
+         QStringLiteral("e\u0301")},
     };
     for (const auto& entry : cases) {
         const TextRange part = DistinctPart(entry.text, entry.others);
