@@ -50,7 +50,9 @@ TEST(AddressElision, DistinctPartIsWhereATextDiffersFromEveryOther) {
          {base + QString::fromUtf8("\U0001F600") + end},
          QString::fromUtf8("\U0001F600")},
         // The letter with the mark that sits on it.
-        {"differ in a combining mark", base + QStringLiteral("e\u0301") + end, {base + QStringLiteral("e\u0300") + end},
+        {"differ in a combining mark",
+         base + QStringLiteral("e\u0301") + end,
+         {base + QStringLiteral("e\u0300") + end},
          QStringLiteral("e\u0301")},
     };
     for (const auto& entry : cases) {
