@@ -23,8 +23,13 @@
 
 namespace {
 
-// Every tab has a frame of the focus mark's width, the colour of its face but where the gold
-// underlines the page on show and where the focus mark outlines the tab that has the focus.
+// The tabs are 45 pixels high and the gold line under the page on show 2 more.
+constexpr int TabHeight = 45;
+constexpr int PageLineWidth = 2;
+
+// Every tab has a frame of the focus mark's width, within the height above, of the colour of
+// its face but where the gold underlines the page on show and where the focus mark outlines
+// the tab that has the focus.
 QString PagerStyle() {
     return QStringLiteral(
                "QTabWidget::pane { border: 0; background: white; }"
@@ -33,7 +38,7 @@ QString PagerStyle() {
                "QTabBar::tab:selected { background: white; border-bottom-color: #D0A53D; }"
                "QTabBar::tab:hover { background: #F7EBD0; }"
                "QTabBar::tab:focus { border-left-color: %3; border-top-color: %3; border-right-color: %3; }")
-        .arg(45 + 2 - 2 * FocusMarkWidth)
+        .arg(TabHeight + PageLineWidth - 2 * FocusMarkWidth)
         .arg(FocusMarkWidth)
         .arg(FocusMarkColourName());
 }
