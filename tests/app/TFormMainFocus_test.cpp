@@ -1,3 +1,4 @@
+#include "KeyClick.h"
 #include "NotifierUnderTest.h"
 #include "TInfoNotification.h"
 #include "TextInk.h"
@@ -8,7 +9,6 @@
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -79,7 +79,7 @@ QImage FocusArea(QWidget* control) {
 }
 
 void PressTab(QWidget* window) {
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    KeyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Tab);
 }
 
 TEST(MainWindowFocusTest, EveryControlOnTheTabChainShowsItsFocusInBothFontsOnBothPages) {
@@ -93,7 +93,7 @@ TEST(MainWindowFocusTest, EveryControlOnTheTabChainShowsItsFocusInBothFontsOnBot
             widget->setFont(TextInk::InFamily(widget->font(), family));
         form.show();
         form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return form.isActiveWindow(); }));
         QTabBar* tabBar = form.PageControl->tabBar();
         const struct {
             QWidget* page;

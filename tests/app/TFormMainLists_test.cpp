@@ -9,7 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
-#include <QTest>
+#include "KeyClick.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +156,7 @@ TEST_F(NotificationListTest, EnterOrSpaceOnTheCurrentItemOpensItAsAClickDoes) {
         opened.clear();
         List().setCurrentRow(entry.row);
         ASSERT_TRUE(StarPainted(entry.row));
-        QTest::keyClick(&List(), entry.key, entry.modifiers);
+        KeyClick(&List(), entry.key, entry.modifiers);
         ASSERT_TRUE(ProcessEventsUntil([&] { return !opened.isEmpty(); }));
         EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/Trois/%1").arg(3 - entry.row)});
         EXPECT_FALSE(StarPainted(entry.row));

@@ -13,8 +13,8 @@
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
+#include "KeyClick.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +212,7 @@ TEST_F(FeedSettingsTest, EnterInEitherFieldAddsTheFeedAsAjouterDoes) {
         SCOPED_TRACE(entry.field->objectName().toStdString());
         Form().EditNameFeed->setText(QStringLiteral("Nouveau"));
         Form().EditLinkFeed->setText(site.Url("nouveau"));
-        QTest::keyClick(entry.field, entry.key, entry.modifiers);
+        KeyClick(entry.field, entry.key, entry.modifiers);
         ++feeds;
         EXPECT_EQ(StoredFeedCount(), feeds);
         EXPECT_EQ(Captions().last(), site.Url("nouveau"));
@@ -223,7 +223,7 @@ TEST_F(FeedSettingsTest, EnterInEitherFieldAddsTheFeedAsAjouterDoes) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return site.Downloads("nouveau") == 2; }));
     // With a field empty, Enter adds nothing, as "Ajouter" does.
     Form().EditNameFeed->setText(QStringLiteral("Sans lien"));
-    QTest::keyClick(Form().EditNameFeed, Qt::Key_Return);
+    KeyClick(Form().EditNameFeed, Qt::Key_Return);
     EXPECT_EQ(StoredFeedCount(), feeds);
     EXPECT_EQ(Form().EditNameFeed->text(), QStringLiteral("Sans lien"));
 }
@@ -243,7 +243,7 @@ TEST_F(FeedSettingsTest, DeleteKeyOnAFeedAsksAsItsDeleteSymbolDoes) {
     });
     watcher.start();
     FeedList().setCurrentRow(0);
-    QTest::keyClick(&FeedList(), Qt::Key_Delete);
+    KeyClick(&FeedList(), Qt::Key_Delete);
     bool keyHandled = false;
     QMetaObject::invokeMethod(
         qApp, [&] { keyHandled = true; }, Qt::QueuedConnection);
@@ -253,7 +253,7 @@ TEST_F(FeedSettingsTest, DeleteKeyOnAFeedAsksAsItsDeleteSymbolDoes) {
     EXPECT_EQ(FeedList().count(), 3);
 
     FeedList().setCurrentRow(2);
-    const auto seen = AnswerConfirmation(QStringLiteral("Oui"), [&] { QTest::keyClick(&FeedList(), Qt::Key_Delete); });
+    const auto seen = AnswerConfirmation(QStringLiteral("Oui"), [&] { KeyClick(&FeedList(), Qt::Key_Delete); });
     ASSERT_TRUE(seen.has_value());
     EXPECT_EQ(seen->text, QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?"));
     EXPECT_EQ(Captions(), (QStringList{BuiltInFeedURLNews(), BuiltInFeedURLLignees()}));
