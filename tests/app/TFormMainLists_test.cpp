@@ -1,5 +1,6 @@
 #include "DateTimeText.h"
 #include "FeedSite.h"
+#include "KeyClick.h"
 #include "NotifierUnderTest.h"
 #include "ReplaceableHook.h"
 #include "TFormNotif.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QImage>
 #include <QListWidget>
-#include "KeyClick.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "FeedSite.h"
 #include "FileContent.h"
+#include "KeyClick.h"
 #include "NotifierUnderTest.h"
 #include "TFeedItemDelegate.h"
 #include "TFormNotif.h"
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-#include "KeyClick.h"
 
 #include <gtest/gtest.h>
 
