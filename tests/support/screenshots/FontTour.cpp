@@ -153,8 +153,8 @@ void TakeFocusShots(TFormMain& form, const QString& folder, const QString& tag) 
     form.PageControl->setCurrentWidget(form.TSParam);
     form.BtAdd->setFocus(Qt::TabFocusReason);
     Save(GrabSteady(OnScreen(&form)), folder, QStringLiteral("focus-button-%1.png").arg(tag));
+    // Reached by Tab, the list makes its first item current without selecting it.
     form.PageControl->setCurrentWidget(form.TSNotif);
-    form.AdvSmoothListBoxItem->setCurrentRow(0);
     form.AdvSmoothListBoxItem->setFocus(Qt::TabFocusReason);
     Save(GrabSteady(OnScreen(&form)), folder, QStringLiteral("focus-list-item-%1.png").arg(tag));
 }
