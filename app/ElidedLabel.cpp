@@ -21,6 +21,11 @@ void ElidedLabel::SetLinesShownWhole(int lineCount) {
     Elide();
 }
 
+void ElidedLabel::SetShrinksToShowWhole(bool shrinks) {
+    shrinksToShowWhole = shrinks;
+    Elide();
+}
+
 std::vector<TextLine> ElidedLabel::LayOut(const QFont& font) const {
     const QRect area = contentsRect();
     std::vector<TextLine> laidOut = LayOutLines(fullText, font, area, maxLines);
@@ -38,18 +43,23 @@ std::vector<TextLine> ElidedLabel::LayOut(const QFont& font) const {
 void ElidedLabel::Elide() {
     drawnFont = font();
     lines = LayOut(drawnFont);
+    if (shrinksToShowWhole && CutShort(lines)) {
+        if (std::optional<Fitting> whole =
+                FirstSmallerFitting([this](const Fitting& fitting) { return !CutShort(fitting.lines); }, font())) {
+            drawnFont = whole->font;
+            lines = std::move(whole->lines);
+        }
+    }
     // Cut short on fewer lines than wanted: a smaller size of the font makes room for them.
     const std::size_t wanted = std::size_t(std::min(linesShownWhole, maxLines));
-    const int size = QFontInfo(font()).pixelSize();
-    const int smallest = std::max(1, int(std::ceil(size * MinimumScale)));
-    for (int smallerSize = size - 1; lines.size() < wanted && CutShort() && smallerSize >= smallest; --smallerSize) {
-        QFont smaller = font();
-        smaller.setPixelSize(smallerSize);
-        std::vector<TextLine> smallerLines = LayOut(smaller);
-        if (smallerLines.size() > lines.size()) {
-            drawnFont = smaller;
-            lines = std::move(smallerLines);
-        }
+    while (lines.size() < wanted && CutShort(lines)) {
+        const std::size_t shown = lines.size();
+        std::optional<Fitting> more =
+            FirstSmallerFitting([shown](const Fitting& fitting) { return fitting.lines.size() > shown; }, drawnFont);
+        if (!more)
+            break;
+        drawnFont = more->font;
+        lines = std::move(more->lines);
     }
     QStringList texts;
     for (const TextLine& line : lines)
@@ -57,8 +67,21 @@ void ElidedLabel::Elide() {
     setText(texts.join(QLatin1Char('\n')));
 }
 
-bool ElidedLabel::CutShort() const {
-    return lines.empty() ? !fullText.isEmpty() : lines.back().text.endsWith(QChar(0x2026));
+std::optional<ElidedLabel::Fitting> ElidedLabel::FirstSmallerFitting(const std::function<bool(const Fitting&)>& accepts,
+                                                                     const QFont& below) const {
+    const int smallest = std::max(1, int(std::ceil(QFontInfo(font()).pixelSize() * MinimumScale)));
+    for (int smallerSize = QFontInfo(below).pixelSize() - 1; smallerSize >= smallest; --smallerSize) {
+        Fitting fitting{font(), {}};
+        fitting.font.setPixelSize(smallerSize);
+        fitting.lines = LayOut(fitting.font);
+        if (accepts(fitting))
+            return fitting;
+    }
+    return std::nullopt;
+}
+
+bool ElidedLabel::CutShort(const std::vector<TextLine>& laidOut) const {
+    return laidOut.empty() ? !fullText.isEmpty() : laidOut.back().text.endsWith(QChar(0x2026));
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {

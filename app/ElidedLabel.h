@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QString>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "TextElision.h"
@@ -27,6 +29,9 @@ public:
     // font (a font or a script whose lines are taller than the label was made for), the text
     // is drawn in a smaller size of the font, down to MinimumScale of it.
     void SetLinesShownWhole(int lines);
+    // A text cut short in the label's font is drawn in the largest smaller size, down to
+    // MinimumScale of it, at which the whole of it shows; it is cut only when no size does.
+    void SetShrinksToShowWhole(bool shrinks);
     static constexpr double MinimumScale = 0.6;
     // Fits the text to the label's present rectangle again; resizing does it by itself, but
     // the resize of a hidden window only arrives when it is shown.
@@ -43,12 +48,22 @@ protected:
 
 private:
     std::vector<TextLine> LayOut(const QFont& font) const;
+    // The label's font in a size, and the lines that it draws in the label.
+    struct Fitting {
+        QFont font;
+        std::vector<TextLine> lines;
+    };
+    // From the size below below's down to the smallest that the label draws, the first fitting
+    // that accepts.
+    std::optional<Fitting> FirstSmallerFitting(const std::function<bool(const Fitting&)>& accepts,
+                                               const QFont& below) const;
     // The lines show less than the whole text.
-    bool CutShort() const;
+    bool CutShort(const std::vector<TextLine>& laidOut) const;
 
     QString fullText;
     int maxLines;
     int linesShownWhole = 1;
+    bool shrinksToShowWhole = false;
     QFont drawnFont;
     std::vector<TextLine> lines;
 };

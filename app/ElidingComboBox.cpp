@@ -1,5 +1,7 @@
 #include "ElidingComboBox.h"
 
+#include "FocusMark.h"
+
 #include <QAbstractItemView>
 #include <QScreen>
 #include <QStyleOptionComboBox>
@@ -53,6 +55,8 @@ void ElidingComboBox::paintEvent(QPaintEvent*) {
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     option.currentText = ShownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    if (hasFocus())
+        DrawFocusMark(painter, rect());
 }
 
 QRect ElidingComboBox::PopupBounds() const {

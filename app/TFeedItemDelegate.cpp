@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "AddressElision.h"
+#include "FocusMark.h"
 #include "TextElision.h"
 
 namespace {
@@ -45,6 +47,8 @@ void TFeedItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     lineRect.moveCenter(QPoint(lineRect.center().x(), textArea.center().y()));
     DrawLines(*painter, {{caption, lineRect, extent.Baseline()}}, option.font, Qt::AlignLeft, TextDirection(caption));
     painter->restore();
+    if (option.state & QStyle::State_HasFocus)
+        DrawFocusMark(*painter, option.rect);
 }
 
 QRect TFeedItemDelegate::TextRect(const QRect& itemRect, const QModelIndex& index) {

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -67,6 +68,9 @@ void TFormMain::ConnectHandlers() {
     connect(TimerUpdate, &QTimer::timeout, this, Guarded(this, [this] { TimerUpdateTimer(); }));
     connect(BtRefresh, &QToolButton::clicked, this, Guarded(this, [this] { BtRefreshClick(); }));
     connect(BtAdd, &QToolButton::clicked, this, Guarded(this, [this] { BtAddClick(); }));
+    // Enter in either field of the form adds the feed as "Ajouter" does.
+    for (QLineEdit* field : {EditNameFeed, EditLinkFeed})
+        connect(field, &QLineEdit::returnPressed, this, Guarded(this, [this] { BtAddClick(); }));
     connect(BtUpdate, &QToolButton::clicked, this, Guarded(this, [this] { BtUpdateClick(); }));
     // A user's choice only: filling the selector does not count as a change.
     connect(ComboxFeed, &QComboBox::activated, this, Guarded(this, [this](int) { ComboxFeedChange(); }));

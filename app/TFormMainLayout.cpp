@@ -1,4 +1,5 @@
 #include "ElidingComboBox.h"
+#include "FocusMark.h"
 #include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
 #include "TFormMain.h"
@@ -22,12 +23,25 @@
 
 namespace {
 
-const char* const PagerStyle =
-    "QTabWidget::pane { border: 0; background: white; }"
-    "QTabBar::tab { height: 45px; margin-right: 10px; padding: 0 14px; background: #F2F2F2;"
-    " color: #2E322F; border: 0; }"
-    "QTabBar::tab:selected { background: white; border-bottom: 2px solid #D0A53D; }"
-    "QTabBar::tab:hover { background: #F7EBD0; }";
+// The tabs are 45 pixels high and the gold line under the page on show 2 more.
+constexpr int TabHeight = 45;
+constexpr int PageLineWidth = 2;
+
+// Every tab has a frame of the focus mark's width, within the height above, of the colour of
+// its face but where the gold underlines the page on show and where the focus mark outlines
+// the tab that has the focus.
+QString PagerStyle() {
+    return QStringLiteral(
+               "QTabWidget::pane { border: 0; background: white; }"
+               "QTabBar::tab { height: %1px; margin-right: 10px; padding: 0 14px; background: #F2F2F2;"
+               " color: #2E322F; border: %2px solid transparent; }"
+               "QTabBar::tab:selected { background: white; border-bottom-color: #D0A53D; }"
+               "QTabBar::tab:hover { background: #F7EBD0; }"
+               "QTabBar::tab:focus { border-left-color: %3; border-top-color: %3; border-right-color: %3; }")
+        .arg(TabHeight + PageLineWidth - 2 * FocusMarkWidth)
+        .arg(FocusMarkWidth)
+        .arg(FocusMarkColourName());
+}
 
 QWidget* Panel(const char* name, QWidget* parent) {
     auto* panel = new QWidget(parent);
@@ -83,7 +97,7 @@ void TFormMain::CreateComponents() {
 
     ImageList1 = {DeleteSymbol(), UnreadStar()};
     PageControl = Named(new QTabWidget(this), "PageControl");
-    PageControl->setStyleSheet(QLatin1String(PagerStyle));
+    PageControl->setStyleSheet(PagerStyle() + FocusMarkFieldStyle());
     PageControl->setDocumentMode(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

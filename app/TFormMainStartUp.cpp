@@ -1,4 +1,5 @@
 // The start-up sequence of the main window.
+#include "ItemKeys.h"
 #include "OutilAnalyseRSS.h"
 #include "StartUpCleanUp.h"
 #include "StartUpRefusal.h"
@@ -68,6 +69,14 @@ void TFormMain::SetUpLists() {
     AdvSmoothListBox->setItemDelegate(feedDelegate);
     connect(feedDelegate, &TFeedItemDelegate::ItemImageClick, this,
             Guarded(this, [this](int row) { AdvSmoothListBoxItemImageClick(row); }));
+    // The keyboard's clicks: Enter or Space opens an article, Delete asks to delete a feed
+    // that shows the delete symbol.
+    connect(new ItemKeys(AdvSmoothListBoxItem, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}), &ItemKeys::Pressed,
+            this, Guarded(this, [this](int row) { AdvSmoothListBoxItemItemClick(row); }));
+    connect(new ItemKeys(AdvSmoothListBox, {Qt::Key_Delete}), &ItemKeys::Pressed, this, Guarded(this, [this](int row) {
+                if (AdvSmoothListBox->item(row)->data(FeedItemRole::DeleteImage).toBool())
+                    AdvSmoothListBoxItemImageClick(row);
+            }));
 }
 
 void TFormMain::WirePopup() {

@@ -118,8 +118,10 @@ void TFormNotif::CreateBodyPanel() {
     LabelTitle = TextLabel("LabelTitle", TahomaFont(15, true), 2, PanelBody);
     LabelTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelTitle->setGeometry(BodyMargin, BodyMargin, BodyWidth, TitleHeight);
-    // Two lines whatever the font: one whose lines are taller is drawn smaller in the box.
+    // Two lines whatever the font: one whose lines are taller is drawn smaller in the box. A
+    // title that a smaller size shows whole (a line and a bit in a tall font) is shown whole.
     LabelTitle->SetLinesShownWhole(2);
+    LabelTitle->SetShrinksToShowWhole(true);
 
     ImageEnView = new QLabel(PanelBody);
     ImageEnView->setObjectName(QStringLiteral("ImageEnView"));

@@ -1,5 +1,6 @@
 #include "TNotificationItemDelegate.h"
 
+#include "FocusMark.h"
 #include "TextElision.h"
 
 #include <QApplication>
@@ -103,4 +104,6 @@ void TNotificationItemDelegate::paint(QPainter* painter, const QStyleOptionViewI
     DrawLines(*painter, layout.notes, option.font, Qt::AlignLeft, TextDirection(notes));
     DrawLines(*painter, {layout.info}, infoFont, Qt::AlignLeft, Qt::LeftToRight);
     painter->restore();
+    if (option.state & QStyle::State_HasFocus)
+        DrawFocusMark(*painter, option.rect);
 }

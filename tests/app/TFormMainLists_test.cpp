@@ -1,5 +1,6 @@
 #include "DateTimeText.h"
 #include "FeedSite.h"
+#include "KeyClick.h"
 #include "NotifierUnderTest.h"
 #include "ReplaceableHook.h"
 #include "TFormNotif.h"
@@ -137,6 +138,33 @@ TEST_F(NotificationListTest, ClickOpensTheArticleStoresItAsReadAndTakesTheStarAw
     EXPECT_EQ(List().item(1)->text(), QStringLiteral("\nTrois 2"));
     EXPECT_FALSE(List().item(1)->data(NotificationItemRole::Unread).toBool());
     EXPECT_TRUE(List().item(0)->data(NotificationItemRole::Unread).toBool());
+}
+
+TEST_F(NotificationListTest, EnterOrSpaceOnTheCurrentItemOpensItAsAClickDoes) {
+    Select(3);
+    ASSERT_EQ(List().count(), 3);
+    List().setFocus();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+    } cases[] = {{Qt::Key_Return, Qt::NoModifier, 0},
+                 {Qt::Key_Enter, Qt::KeypadModifier, 1},
+                 {Qt::Key_Space, Qt::NoModifier, 2}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(QKeySequence(entry.key).toString().toStdString());
+        opened.clear();
+        List().setCurrentRow(entry.row);
+        ASSERT_TRUE(StarPainted(entry.row));
+        KeyClick(&List(), entry.key, entry.modifiers);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !opened.isEmpty(); }));
+        EXPECT_EQ(opened, QStringList{QStringLiteral("https://example.org/Trois/%1").arg(3 - entry.row)});
+        EXPECT_FALSE(StarPainted(entry.row));
+    }
+    // Stored as read: a refill shows no star.
+    Select(3);
+    for (int row = 0; row < 3; ++row)
+        EXPECT_FALSE(List().item(row)->data(NotificationItemRole::Unread).toBool()) << row;
 }
 
 TEST_F(NotificationListTest, ArticleThatIsNoWebAddressIsNotOpenedButStillRead) {

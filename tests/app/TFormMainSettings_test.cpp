@@ -1,5 +1,6 @@
 #include "FeedSite.h"
 #include "FileContent.h"
+#include "KeyClick.h"
 #include "MessageRecorder.h"
 #include "NotifierUnderTest.h"
 #include "TFeedItemDelegate.h"
@@ -220,6 +221,66 @@ TEST_F(FeedSettingsTest, DeleteAsksFirstAndOnlyYesRemovesTheFeedAndItsItems) {
     Form().ComboxFeed->setCurrentIndex(2);
     Form().ComboxFeedChange();
     EXPECT_EQ(Form().AdvSmoothListBoxItem->count(), 0);
+}
+
+TEST_F(FeedSettingsTest, EnterInEitherFieldAddsTheFeedAsAjouterDoes) {
+    const struct {
+        QLineEdit* field;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {{Form().EditNameFeed, Qt::Key_Return, Qt::NoModifier},
+                 {Form().EditLinkFeed, Qt::Key_Enter, Qt::KeypadModifier}};
+    int feeds = 3;
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.field->objectName().toStdString());
+        Form().EditNameFeed->setText(QStringLiteral("Nouveau"));
+        Form().EditLinkFeed->setText(site.Url("nouveau"));
+        KeyClick(entry.field, entry.key, entry.modifiers);
+        ++feeds;
+        EXPECT_EQ(StoredFeedCount(), feeds);
+        EXPECT_EQ(Captions().last(), site.Url("nouveau"));
+        EXPECT_EQ(Form().ComboxFeed->itemText(feeds - 1), QStringLiteral("Nouveau"));
+        EXPECT_TRUE(Form().EditNameFeed->text().isEmpty());
+        EXPECT_TRUE(Form().EditLinkFeed->text().isEmpty());
+    }
+    EXPECT_TRUE(ProcessEventsUntil([&] { return site.Downloads("nouveau") == 2; }));
+    // With a field empty, Enter adds nothing, as "Ajouter" does.
+    Form().EditNameFeed->setText(QStringLiteral("Sans lien"));
+    KeyClick(Form().EditNameFeed, Qt::Key_Return);
+    EXPECT_EQ(StoredFeedCount(), feeds);
+    EXPECT_EQ(Form().EditNameFeed->text(), QStringLiteral("Sans lien"));
+}
+
+TEST_F(FeedSettingsTest, DeleteKeyOnAFeedAsksAsItsDeleteSymbolDoes) {
+    FeedList().setFocus();
+    // A built-in feed shows no delete symbol: the key asks nothing. The key's handler has run
+    // once a call queued after it has.
+    int questions = 0;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ++questions;
+            box->reject();
+        }
+    });
+    watcher.start();
+    FeedList().setCurrentRow(0);
+    KeyClick(&FeedList(), Qt::Key_Delete);
+    bool keyHandled = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { keyHandled = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return keyHandled; }));
+    watcher.stop();
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(FeedList().count(), 3);
+
+    FeedList().setCurrentRow(2);
+    const auto seen = AnswerConfirmation(QStringLiteral("Oui"), [&] { KeyClick(&FeedList(), Qt::Key_Delete); });
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(seen->text, QStringLiteral("Êtes vous sûr de vouloir supprimer ce flux ?"));
+    EXPECT_EQ(Captions(), (QStringList{BuiltInFeedURLNews(), BuiltInFeedURLLignees()}));
+    EXPECT_EQ(StoredFeedCount(), 2);
 }
 
 TEST(FeedDeletionQuestionTest, PageOfTheOpenQuestionStaysUnderItWhateverTheTrayAsks) {

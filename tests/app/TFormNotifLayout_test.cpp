@@ -1,3 +1,4 @@
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QToolButton>
@@ -229,6 +230,38 @@ TEST_F(TFormNotifLayoutTest, TitleShowsTwoLinesAndEveryGlyphStaysInItsLineInEver
             } else {
                 EXPECT_LE(left, first.rect.left() + 3);
             }
+        }
+    }
+}
+
+TEST_F(TFormNotifLayoutTest, TitleJustOverOneLineShowsWholeInTheLargestSizeThatHoldsIt) {
+    ASSERT_TRUE(TextInk::RequireFonts());
+    for (const char* family : TextInk::Families()) {
+        for (const TextInk::Title& title : TextInk::JustOverOneLineTitles()) {
+            SCOPED_TRACE(testing::Message() << family << ", " << title.name);
+            MakeForm();
+            form->LabelTitle->setFont(TextInk::InFamily(form->LabelTitle->font(), family));
+            auto record = Record(1);
+            record->SetTitle(title.text);
+            form->AddNotification(std::move(record));
+            form->ShowNext();
+            const ElidedLabel* label = form->LabelTitle;
+            const QRect box = label->contentsRect();
+            const int fullWidth = QFontMetrics(label->font()).horizontalAdvance(title.text);
+            ASSERT_GT(fullWidth, box.width()) << "not over one line";
+            ASSERT_LT(fullWidth, box.width() * 3 / 2) << "more than a line and a half";
+
+            ExpectShownWithin(label, title.text, true);
+            // No larger size shows it whole.
+            const int drawnSize = QFontInfo(label->DrawnFont()).pixelSize();
+            if (drawnSize < QFontInfo(label->font()).pixelSize()) {
+                QFont larger = label->DrawnFont();
+                larger.setPixelSize(drawnSize + 1);
+                const std::vector<TextLine> lines = LayOutLines(title.text, larger, box, 2);
+                ASSERT_FALSE(lines.empty());
+                EXPECT_TRUE(lines.back().text.endsWith(Ellipsis)) << "whole in " << drawnSize + 1 << " px too";
+            }
+            ExpectInkWithinLines(label);
         }
     }
 }

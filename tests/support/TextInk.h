@@ -60,6 +60,21 @@ inline const std::vector<Script>& Scripts() {
     return scripts;
 }
 
+// Titles a little wider than the pop-up's title box in its font at full size (in some fonts a
+// line of them and a bit; CJK in any font): one line cannot hold them, two can.
+struct Title {
+    const char* name;
+    QString text;
+};
+inline const std::vector<Title>& JustOverOneLineTitles() {
+    static const std::vector<Title> titles{
+        {"French", QStringLiteral("Image immense en pixels (12000 × 9000)")},
+        {"Japanese", QStringLiteral("戸籍謄本の読み方講座を十二月に開催します")},
+        {"Chinese", QStringLiteral("家谱研究会将于十二月举办户籍档案阅读讲座")},
+    };
+    return titles;
+}
+
 // Fails the test, saying how to mend it, when the family is not installed: fontconfig would
 // quietly give another font, and the checks would pass for the wrong reason.
 inline bool RequireFamily(const QString& family) {

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolButton>
 
 #include <cstdio>
 #include <stdexcept>
@@ -89,11 +90,11 @@ NotifierUnderTest::FeedList LongAddressFeeds() {
     return feeds;
 }
 
-std::unique_ptr<TInfoNotification> Item(const TextInk::Script& script, int number) {
+std::unique_ptr<TInfoNotification> Item(const QString& title, const QString& description, int number) {
     auto item = std::make_unique<TInfoNotification>();
     item->SetID(number);
-    item->SetTitle(script.title);
-    item->SetDescription(script.description);
+    item->SetTitle(title);
+    item->SetDescription(description);
     item->SetDomain(QStringLiteral("https://cercle-genealogique.example/"));
     item->SetURL(QStringLiteral("https://cercle-genealogique.example/article/%1").arg(number));
     item->SetMD5(QStringLiteral("article-%1").arg(number));
@@ -129,6 +130,35 @@ QRect OnScreen(const QWidget* window) {
     return window->frameGeometry();
 }
 
+// The pop-up with titles a little wider than a line of its title box: shown whole.
+void TakeTitleShots(const QString& folder, const QString& tag) {
+    int number = 200;
+    for (const TextInk::Title& title : TextInk::JustOverOneLineTitles()) {
+        FormNotif->AddNotification(Item(title.text, FindScript("French").description, ++number));
+        FormNotif->ShowNext();
+        Save(GrabSteady(OnScreen(FormNotif)), folder,
+             QStringLiteral("popup-%1-title-just-over-%2.png").arg(tag, QString::fromLatin1(title.name).toLower()));
+    }
+    FormNotif->hide();
+}
+
+// The main window as a keyboard user sees it: the focus on "Ajouter" on the settings page,
+// then on the first item of the notification list.
+void TakeFocusShots(TFormMain& form, const QString& folder, const QString& tag) {
+    form.activateWindow();
+    if (!ProcessEventsUntil([&] { return form.isActiveWindow(); }, 10000))
+        throw std::runtime_error("the main window did not become active");
+    // As after a press of Tab: the styles show the focus that the keyboard moves.
+    form.setAttribute(Qt::WA_KeyboardFocusChange);
+    form.PageControl->setCurrentWidget(form.TSParam);
+    form.BtAdd->setFocus(Qt::TabFocusReason);
+    Save(GrabSteady(OnScreen(&form)), folder, QStringLiteral("focus-button-%1.png").arg(tag));
+    // Reached by Tab, the list makes its first item current without selecting it.
+    form.PageControl->setCurrentWidget(form.TSNotif);
+    form.AdvSmoothListBoxItem->setFocus(Qt::TabFocusReason);
+    Save(GrabSteady(OnScreen(&form)), folder, QStringLiteral("focus-list-item-%1.png").arg(tag));
+}
+
 void TakeShots(const ShotSet& set, const QString& folder) {
     const QString tag = QLatin1String(set.name);
     std::vector<const TextInk::Script*> scripts;
@@ -139,7 +169,7 @@ void TakeShots(const ShotSet& set, const QString& folder) {
         store.Init();
         int number = 0;
         for (const TextInk::Script* script : scripts)
-            store.StoreItem(Item(*script, ++number).get(), 1);
+            store.StoreItem(Item(script->title, script->description, ++number).get(), 1);
         store.CloseDatabase();
     });
     notifier.WaitForStartPolls();
@@ -148,7 +178,7 @@ void TakeShots(const ShotSet& set, const QString& folder) {
     // The pop-up, one item of each script.
     int number = 100;
     for (const TextInk::Script* script : scripts) {
-        FormNotif->AddNotification(Item(*script, ++number));
+        FormNotif->AddNotification(Item(script->title, script->description, ++number));
         FormNotif->ShowNext();
         Save(GrabSteady(OnScreen(FormNotif)), folder,
              QStringLiteral("popup-%1-%2.png").arg(tag, QString::fromLatin1(script->name).toLower()));
@@ -168,6 +198,9 @@ void TakeShots(const ShotSet& set, const QString& folder) {
     Save(GrabSteady(OnScreen(&form).united(dropDown).adjusted(-10, -10, 10, 10)), folder,
          QStringLiteral("feed-selector-%1.png").arg(tag));
     form.ComboxFeed->hidePopup();
+    TakeFocusShots(form, folder, tag);
+    form.hide();
+    TakeTitleShots(folder, tag);
 }
 
 }  // namespace

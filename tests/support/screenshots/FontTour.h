@@ -6,8 +6,9 @@ class XvfbSession;
 
 // The second tour of `make screenshots`: the pop-up, the notification list, the settings page
 // with fifteen long feed addresses and the feed selector's drop-down, in other fonts and
-// scripts. Each set of pictures is taken by a child process of this program (ShowFontShots) on
-// the same X session, with a fontconfig file of its own that gives the fonts of the set for
+// scripts; in DejaVu and Noto also the pop-up with titles a little over one line, and the
+// focus on a button and on a list item. Each set of pictures is taken by a child process of this program
+// (ShowFontShots) on the same X session, with a fontconfig file of its own that gives the fonts of the set for
 // "Tahoma", "Segoe UI" and sans-serif; the machine's font set is left as it is.
 void RunFontTour(const XvfbSession& session, const QString& folder);
 

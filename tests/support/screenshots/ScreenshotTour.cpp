@@ -8,7 +8,9 @@
 // pop-up with the notice is shown by a second run of this program ("--update-notice"), which
 // makes the notifier's own pop-up window on the same display. A second tour (FontTour.h) then
 // takes the windows in other fonts and scripts: popup-SET-SCRIPT.png, main-notifications-SET.png,
-// main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl.
+// main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl, and for
+// dejavu and noto popup-SET-title-just-over-SCRIPT.png, focus-button-SET.png and
+// focus-list-item-SET.png.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
