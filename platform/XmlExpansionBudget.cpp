@@ -11,6 +11,10 @@
 
 namespace {
 
+// What the allocator adds to each block it gives; a default costs its element about three
+// blocks (the record, its text and a copy of a name or prefix).
+constexpr std::size_t allocationOverhead = 32;
+
 std::size_t Length(const xmlChar* text) {
     return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
 }
@@ -167,8 +171,8 @@ void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element
         return;
     }
     if (defaultValue != nullptr && kind != XML_ATTRIBUTE_IMPLIED && kind != XML_ATTRIBUTE_REQUIRED) {
-        const std::size_t record = DeclaresNamespace(name) ? sizeof(xmlNs) : sizeof(xmlAttr) + sizeof(xmlNode);
-        budget.defaultsWeight[elementName] += record + Length(name) + Length(defaultValue);
+        const std::size_t records = DeclaresNamespace(name) ? sizeof(xmlNs) : sizeof(xmlAttr) + sizeof(xmlNode);
+        budget.defaultsWeight[elementName] += records + Length(name) + Length(defaultValue) + 3 * allocationOverhead;
     }
     budget.declareAttribute(userData, element, name, type, kind, defaultValue, values);
 }
