@@ -86,6 +86,21 @@ std::string ElementsWithAttributes(const std::string& name, int attributes, int 
     return elements;
 }
 
+// `depth` elements declaring `perElement` namespaces each, nested or side by side, then
+// `count` empty elements inside the last one or after them.
+std::string NamespaceDeclarations(int depth, int perElement, int count, bool nested) {
+    std::string start;
+    std::string end;
+    for (int level = 0; level < depth; ++level) {
+        start += "<e";
+        for (int index = 0; index < perElement; ++index)
+            start += " xmlns:p" + std::to_string(level) + "_" + std::to_string(index) + "=\"u\"";
+        start += nested ? ">" : "/>";
+        end += nested ? "</e>" : "";
+    }
+    return start + Repeated("<a/>", count) + end;
+}
+
 struct Case {
     std::string name;
     std::string description;
@@ -134,6 +149,11 @@ std::vector<Case> Cases() {
         {"attributes-100k", "100,000 attributes on one element (1 MB); control: 1,000 elements of 100",
          [=] { return Rss({}, Item(0, "d", ElementsWithAttributes("x", 100'000, 1))); },
          [=] { return Rss({}, Item(0, "d", ElementsWithAttributes("x", 100, 1000))); }},
+        {"namespaces-in-scope-2.3MB",
+         "300,000 elements inside 250 nested ones declaring 250 namespaces each; "
+         "control: the 250 side by side",
+         [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 300'000, true))); },
+         [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 300'000, false))); }},
         // The worst documents within the bounds.
         {"attributes-at-bound-9.6MB",
          "3,400 elements of 256 attributes, 9.6 MB (libxml2 refuses such an item past 10 MB by itself); control: "
@@ -156,6 +176,11 @@ std::vector<Case> Cases() {
              return Rss("<!DOCTYPE rss [" + EntityDeclaration("a", "a") + "]>\n",
                         Item(0, std::string(32'000, 'x') + Repeated("aaa", references)), bodyCap);
          }},
+        {"namespaces-at-bound-0.8MB",
+         "8,000 elements inside 250 nested ones declaring 250 namespaces each, "
+         "within the bound for any document; control: the 250 side by side",
+         [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 8'000, true))); },
+         [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 8'000, false))); }},
         {"defaults-at-bound-32MiB", "a namespace and an attribute default on 130,000 elements, padded to 32 MiB",
          [=] {
              return Rss("<!DOCTYPE rss [<!ATTLIST x xmlns:m CDATA \"urn:m\" k CDATA \"v\">]>\n",

@@ -15,6 +15,9 @@ namespace {
 // blocks (the record, its text and a copy of a name or prefix).
 constexpr std::size_t allocationOverhead = 32;
 
+// A step of a namespace look-up compares two pointers: far cheaper than parsing a byte.
+constexpr std::size_t namespaceStepsPerByte = 16;
+
 std::size_t Length(const xmlChar* text) {
     return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
 }
@@ -78,7 +81,9 @@ bool XmlExpansionBudget::Spend(xmlParserCtxtPtr parse, std::size_t bytes) {
     spent += bytes;
     if (spent <= limit)
         return true;
-    Stop(parse, QStringLiteral("its entities and defaults would add more than %1 bytes").arg(limit));
+    Stop(parse, QStringLiteral("its entities, defaults and namespaces would add or have the parser read again more "
+                               "than %1 bytes")
+                    .arg(limit));
     return false;
 }
 
@@ -177,16 +182,21 @@ void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element
     budget.declareAttribute(userData, element, name, type, kind, defaultValue, values);
 }
 
+// Before this, the parser looked up the namespace of the element and of each of its
+// attributes through the declarations in scope, innermost first.
 void XmlExpansionBudget::StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                       const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                                       int attributeCount, int defaultedCount, const xmlChar** attributes) {
     XmlExpansionBudget& budget = Of(userData);
+    const auto parse = static_cast<xmlParserCtxtPtr>(userData);
+    const auto inScope = static_cast<std::size_t>(std::max(parse->nsNr / 2, 0));
+    std::size_t weight = inScope * static_cast<std::size_t>(1 + attributeCount) / namespaceStepsPerByte;
     if (!budget.defaultsWeight.empty()) {
-        const auto weight = budget.defaultsWeight.find(ElementName(prefix, localName));
-        if (weight != budget.defaultsWeight.end() &&
-            !budget.Spend(static_cast<xmlParserCtxtPtr>(userData), weight->second))
-            return;
+        const auto defaults = budget.defaultsWeight.find(ElementName(prefix, localName));
+        weight += defaults != budget.defaultsWeight.end() ? defaults->second : 0;
     }
+    if (weight != 0 && !budget.Spend(parse, weight))
+        return;
     budget.startElement(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
                         attributes);
 }

@@ -13,9 +13,10 @@
 // its SAX handlers and stops the parse at the first step past a bound:
 // - references to declared entities, general or parameter, anywhere: at most
 //   XmlDocument::MaxEntityReferences (the look-ups that declarations make are no references);
-// - the work of substitution and defaults: each reference weighs the text it adds and the
-//   text it joins, which libxml2 reads again to merge them; each element, the attribute and
-//   namespace defaults that the document type declares for it. Their sum stays within
+// - the work of substitution, defaults and namespaces: each reference weighs the text it adds
+//   and the text it joins, which libxml2 reads again to merge them; each element, the attribute
+//   and namespace defaults that the document type declares for it, and the look-ups of its
+//   namespaces through the declarations in scope. Their sum stays within
 //   XmlDocument::ExpansionPerInputByte times the input (XmlDocument::MinimumExpansion at least);
 // - attribute declarations of one element, and attributes in one start tag of an entity's
 //   replacement text, to XmlDocument::MaxAttributesPerElement (the document's own start tags

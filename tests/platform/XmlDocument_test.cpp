@@ -276,6 +276,20 @@ QByteArray ElementWithAttributes(const QByteArray& name, int count, const QByteA
     return element + "/>";
 }
 
+// `depth` nested elements declaring `perElement` namespaces each, around `inner` repeated.
+QByteArray NestedNamespaces(int depth, int perElement, const QByteArray& inner, int count) {
+    QByteArray start;
+    QByteArray end;
+    for (int level = 0; level < depth; ++level) {
+        start += "<e";
+        for (int index = 0; index < perElement; ++index)
+            start += " xmlns:p" + QByteArray::number(level) + "_" + QByteArray::number(index) + "=\"u\"";
+        start += ">";
+        end += "</e>";
+    }
+    return start + inner.repeated(count) + end;
+}
+
 QByteArray Utf16WithByteOrderMark(const QString& text) {
     QByteArray bytes("\xFF\xFE");
     for (const QChar unit : text) {
@@ -314,6 +328,8 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
          true},
         {"an attribute default given to 40,000 elements",
          longAttributeDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
+        {"elements looked up through 62,500 namespaces in scope", NestedNamespaces(250, 250, "<a/>", 10000), false},
+        {"a few elements looked up through them", NestedNamespaces(250, 250, "<a/>", 100), true},
         {"attributes up to the bound", ElementWithAttributes("r", over - 1), true},
         {"one attribute past the bound", ElementWithAttributes("r", over), false},
         {"namespace declarations past the bound", ElementWithAttributes("r", over, "xmlns:n"), false},
