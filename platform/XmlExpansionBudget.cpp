@@ -3,7 +3,6 @@
 #include "XmlDocument.h"
 #include "XmlTagAttributes.h"
 
-#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <algorithm>

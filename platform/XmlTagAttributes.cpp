@@ -1,6 +1,7 @@
 #include "XmlTagAttributes.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -59,16 +60,17 @@ struct UnitLayout {
 };
 
 UnitLayout LayoutOf(const QByteArray& document) {
-    const auto starts = [&document](const char* bytes, int size) {
-        return document.startsWith(QByteArray::fromRawData(bytes, size));
-    };
-    if (starts("\x00\x00\xFE\xFF", 4) || starts("\x00\x00\x00\x3C", 4))
+    std::uint32_t firstFour = 0;
+    for (qsizetype index = 0; index < 4; ++index)
+        firstFour = (firstFour << 8) | (index < document.size() ? static_cast<unsigned char>(document[index]) : 0x20);
+    const std::uint32_t firstTwo = firstFour >> 16;
+    if (firstFour == 0x0000FEFF || firstFour == 0x0000003C)
         return {4, false};
-    if (starts("\xFF\xFE\x00\x00", 4) || starts("\x3C\x00\x00\x00", 4))
+    if (firstFour == 0xFFFE0000 || firstFour == 0x3C000000)
         return {4, true};
-    if (starts("\xFE\xFF", 2) || starts("\x00\x3C", 2))
+    if (firstTwo == 0xFEFF || firstTwo == 0x003C)
         return {2, false};
-    if (starts("\xFF\xFE", 2) || starts("\x3C\x00", 2))
+    if (firstTwo == 0xFFFE || firstTwo == 0x3C00)
         return {2, true};
     return {};
 }
