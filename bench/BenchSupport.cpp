@@ -35,6 +35,14 @@ std::string FormatSpread(const Spread& spread, const char* format) {
     return std::string(number[0]) + " (" + number[1] + ".." + number[2] + ")";
 }
 
+std::string Repeated(const std::string& unit, long long count) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(count) * unit.size());
+    for (long long index = 0; index < count; ++index)
+        text += unit;
+    return text;
+}
+
 namespace {
 
 double Seconds(const timeval& value) {

@@ -22,6 +22,9 @@ Spread SpreadOf(std::vector<double> values);
 // "median (min..max)" with the given printf format for each number.
 std::string FormatSpread(const Spread& spread, const char* format = "%.3f");
 
+// `unit` written `count` times.
+std::string Repeated(const std::string& unit, long long count);
+
 // One child process as the kernel counted it.
 struct ChildFigures {
     double wallSeconds = 0;

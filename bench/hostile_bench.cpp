@@ -59,14 +59,6 @@ std::string EntityAmplification(int references) {
     return Rss(Item("x", description), doctype);
 }
 
-std::string Repeated(const std::string& unit, long long count) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(count) * unit.size());
-    for (long long index = 0; index < count; ++index)
-        text += unit;
-    return text;
-}
-
 // A document of about `size` bytes whose one description repeats `unit`; the doctype, when
 // given, declares what the unit refers to.
 std::string RepeatedDescription(const std::string& unit, long long size, const std::string& doctype = {}) {
@@ -261,8 +253,9 @@ std::vector<Case> Cases() {
                          {served([size, smallEntity] { return RepeatedDescription("&a;", size, smallEntity); }), false,
                           true, false, false, 600}});
     }
-    // The worst that the bound on entity references leaves: every allowed reference merged into
-    // one text of nearly 32 MiB.
+    // Every reference that the count allows merged into one text of nearly 32 MiB: refused, as
+    // each reference weighs the text it joins (parse_bounds_bench measures the documents within
+    // that bound).
     cases.push_back(
         {"long-text-entities-32MiB",
          "32 MiB document, one text followed by 2000 references to a 10-character entity, a good feed after it",

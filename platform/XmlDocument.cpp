@@ -1,6 +1,8 @@
 #include "XmlDocument.h"
 
 #include "Exception.h"
+#include "XmlExpansionBudget.h"
+#include "XmlTagAttributes.h"
 
 #include <QFile>
 
@@ -16,44 +18,12 @@
 
 namespace {
 
-// Entities are substituted under libxml2's default limits on expansion (no XML_PARSE_HUGE),
-// so a document that expands past them fails to load; no network, no DTD loading, and every
-// external entity is refused by the loader below, so nothing outside the document is read.
-constexpr int parseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-
-// Counts the references to declared entities (the five predefined ones and character
-// references never ask for an entity) and stops the parse at the first one past the bound.
-// The look-ups that declarations make in the document type are no references. Lives on the
-// stack of the parse; the context's private pointer leads to it.
-class EntityReferenceBudget {
-public:
-    explicit EntityReferenceBudget(xmlParserCtxtPtr context) : lookUp(context->sax->getEntity) {
-        context->_private = this;
-        context->sax->getEntity = CountedLookUp;
-    }
-    EntityReferenceBudget(const EntityReferenceBudget&) = delete;
-    EntityReferenceBudget& operator=(const EntityReferenceBudget&) = delete;
-
-    bool Exceeded() const { return exceeded; }
-
-private:
-    static xmlEntityPtr CountedLookUp(void* userData, const xmlChar* name) {
-        auto* context = static_cast<xmlParserCtxtPtr>(userData);
-        auto* budget = static_cast<EntityReferenceBudget*>(context->_private);
-        if (context->inSubset != 0)
-            return budget->lookUp(userData, name);
-        if (budget->exceeded || ++budget->references > XmlDocument::MaxEntityReferences) {
-            budget->exceeded = true;
-            xmlStopParser(context);
-            return nullptr;
-        }
-        return budget->lookUp(userData, name);
-    }
-
-    getEntitySAXFunc lookUp;
-    int references = 0;
-    bool exceeded = false;
-};
+// Entities are substituted under libxml2's default limits on expansion (no XML_PARSE_HUGE)
+// and the bounds of XmlExpansionBudget; attribute defaults of the internal subset are given to
+// their elements. No network, no DTD loading, and every external entity is refused by the
+// loader below, so nothing outside the document is read.
+constexpr int parseOptions =
+    XML_PARSE_NOENT | XML_PARSE_DTDATTR | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
 xmlParserInputPtr RefuseExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
@@ -264,15 +234,21 @@ XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& n
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
     if (!context)
         throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
+    const QByteArray markup = MarkupAsBytes(bytes);
+    if (MostAttributesInOneTag(std::string_view(markup.constData(), static_cast<std::size_t>(markup.size()))) >
+        MaxAttributesPerElement)
+        throw Exception(QStringLiteral("The XML document %1 is refused: it has an element with more than %2 attributes")
+                            .arg(name)
+                            .arg(MaxAttributesPerElement));
     const QByteArray url = name.toUtf8();
     ParserErrorCollector errors;
-    const EntityReferenceBudget entityReferences(context.get());
+    // Attribute defaults come from the internal subset alone: the external one is never read.
+    context->sax->externalSubset = nullptr;
+    const XmlExpansionBudget budget(context.get(), static_cast<std::size_t>(bytes.size()));
     XmlDocument document(xmlCtxtReadMemory(context.get(), bytes.constData(), static_cast<int>(bytes.size()),
                                            url.constData(), nullptr, parseOptions));
-    if (entityReferences.Exceeded())
-        throw Exception(QStringLiteral("The XML document %1 refers to its entities more than %2 times")
-                            .arg(name)
-                            .arg(XmlDocument::MaxEntityReferences));
+    if (!budget.Exceeded().isEmpty())
+        throw Exception(QStringLiteral("The XML document %1 is refused: %2").arg(name, budget.Exceeded()));
     if (!document.document)
         throw Exception(ParseFailure(name, errors));
     if (xmlDocGetRootElement(document.document.get()) == nullptr)

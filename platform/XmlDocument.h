@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -83,11 +84,11 @@ inline XmlChildRange XmlNode::Children() const {
 }
 
 // An XML document parsed whole into memory. The declaration of the document decides its
-// encoding (UTF-8 when it declares none). Internal entities are expanded while parsing,
-// within the parser's default limits on expansion, so a hostile document fails to load
-// instead of exhausting memory; parsing never touches the network and reads no DTD or
-// external entity. The parser writes nothing to the standard error: its first error goes
-// into the exception's message. Move-only owner of the parsed tree.
+// encoding (UTF-8 when it declares none). Internal entities are expanded while parsing, and
+// elements get the attribute defaults that the internal subset declares, all within the
+// bounds below, so a hostile document fails to load instead of exhausting time or memory;
+// parsing never touches the network and reads no external DTD or entity. The parser writes nothing to the standard
+// error: its first error goes into the exception's message. Move-only owner of the parsed tree.
 class XmlDocument {
 public:
     // Each reference to a declared entity makes the parser merge a copy of the entity's
@@ -95,8 +96,20 @@ public:
     // of a parse grows with the references times the length of the text they stand in, far
     // below the amplification limits. Real documents refer to their entities a few hundred
     // times at most; one that refers to them more often is refused, which bounds the parse.
-    // The five predefined entities and character references do not count.
+    // The five predefined entities and character references do not count; references to
+    // parameter entities in the document type do.
     static constexpr int MaxEntityReferences = 2000;
+
+    // Entities and defaults add text, and merging that text reads the text it joins again.
+    // What they add and what they make the parser read again together stay within this many
+    // bytes per byte of the document, and within MinimumExpansion for any document: reading
+    // costs time and memory linear in the document.
+    static constexpr std::size_t ExpansionPerInputByte = 2;
+    static constexpr std::size_t MinimumExpansion = 32 << 20;
+
+    // The parser compares each attribute of a start tag with every other, and each attribute
+    // declaration of an element with the earlier ones: real elements have a few dozen at most.
+    static constexpr std::size_t MaxAttributesPerElement = 256;
 
     // Raise Exception naming the file (or the given name) when the document is empty, not
     // well-formed or over a bound, or when the file cannot be read.

@@ -205,6 +205,37 @@ TEST_F(MappingTest, TakesTheDomainFromTheFirstChannelChildHoldingLink) {
     }
 }
 
+// Attributes that the internal subset declares with a default value are read like written
+// ones; a DTD outside the document is never read for them.
+TEST_F(MappingTest, ReadsAttributeDefaultsOfTheDocumentType) {
+    struct Case {
+        const char* name;
+        QByteArray doctype;
+        QByteArray link;
+        QString url;
+    };
+    const QByteArray attributeList = "<!DOCTYPE rss [<!ATTLIST link href CDATA \"https://def.example.org/\">]>";
+    const std::vector<Case> cases = {
+        {"a default of the internal subset", attributeList, "<link/>", "https://def.example.org/"},
+        {"a written value wins", attributeList, "<link href=\"https://propre.example/\"/>", "https://propre.example/"},
+        {"a default of another element", "<!DOCTYPE rss [<!ATTLIST guid href CDATA \"https://def.example.org/\">]>",
+         "<link/>", ""},
+        {"an external DTD is not read",
+         "<!DOCTYPE rss SYSTEM \"" + QByteArray(CORVANELLE_TEST_DATA_DIR) + "/feeds/link-default.dtd\">", "<link/>",
+         ""},
+    };
+    for (const Case& c : cases) {
+        MapText(c.doctype + "<rss><channel><item><title>T</title><guid>" + c.name +
+                "</guid><description>D</description>" + c.link + "</item></channel></rss>");
+    }
+    const auto stored = Stored();
+    for (const Case& c : cases) {
+        const auto item = stored.find(c.name);
+        ASSERT_NE(item, stored.end()) << c.name;
+        EXPECT_EQ(item->second->GetURL(), c.url) << c.name;
+    }
+}
+
 TEST_F(MappingTest, IgnoresPrefixedItemsAndARootEntry) {
     const QByteArray item = "<title>T</title><guid>G</guid><description>D</description>";
     MapText("<rss:rss xmlns:rss=\"http://purl.org/rss/1.0/\"><rss:channel><rss:item>" +

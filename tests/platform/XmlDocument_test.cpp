@@ -13,6 +13,13 @@
 
 namespace {
 
+// A document, and whether it loads or is refused.
+struct LoadCase {
+    const char* name;
+    QByteArray bytes;
+    bool loads;
+};
+
 class XmlDocumentTest : public ::testing::Test {
 protected:
     QString WriteFile(const QString& name, const QByteArray& bytes) {
@@ -26,6 +33,18 @@ protected:
     QString LoadRootText(const QByteArray& bytes) {
         const XmlDocument document = XmlDocument::LoadFromFile(WriteFile("document.xml", bytes));
         return document.Root().Text();
+    }
+
+    // A refusal names the file.
+    void ExpectLoadOutcome(const LoadCase& c) {
+        const QString path = WriteFile("document.xml", c.bytes);
+        try {
+            const XmlDocument document = XmlDocument::LoadFromFile(path);
+            EXPECT_TRUE(c.loads) << c.name << " was loaded";
+        } catch (const Exception& error) {
+            EXPECT_FALSE(c.loads) << c.name << ": " << error.what();
+            EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
+        }
     }
 
     QTemporaryDir folder;
@@ -218,16 +237,12 @@ QByteArray DeclaredEntities(int count) {
 
 }  // namespace
 
-// The count covers references in texts, in attributes and inside entities read once; the
-// predefined entities and character references are never counted.
+// The count covers references in texts, in attributes, inside entities read once and to
+// parameter entities in the document type; the predefined entities and character references
+// are never counted.
 TEST_F(XmlDocumentTest, RefusesDocumentsThatReferToTheirEntitiesTooOften) {
     const int bound = XmlDocument::MaxEntityReferences;
-    struct Case {
-        const char* name;
-        QByteArray bytes;
-        bool loads;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<LoadCase> cases = {
         {"references up to the bound", SmallEntityReferences(bound), true},
         {"one reference past the bound", SmallEntityReferences(bound + 1), false},
         {"200,000 references", SmallEntityReferences(200000), false},
@@ -237,21 +252,133 @@ TEST_F(XmlDocumentTest, RefusesDocumentsThatReferToTheirEntitiesTooOften) {
          "<!DOCTYPE r [<!ENTITY a \"x\"><!ENTITY b \"" + QByteArray("&a;").repeated(bound) + "\">]><r>&b;</r>", false},
         {"declarations, which are no references", "<!DOCTYPE r [" + DeclaredEntities(bound + 1) + "]><r>&e1;&e2;</r>",
          true},
+        {"parameter entities up to the bound",
+         "<!DOCTYPE r [<!ENTITY % p \" \">" + QByteArray(" %p;").repeated(bound) + "]><r/>", true},
+        {"parameter entities past the bound",
+         "<!DOCTYPE r [<!ENTITY % p \" \">" + QByteArray(" %p;").repeated(bound + 1) + "]><r/>", false},
         {"predefined entities and character references",
          "<r>" + QByteArray("&amp;&lt;&gt;&quot;&apos;&#233;&#x20;").repeated(bound) + "</r>", true},
     };
-    for (const Case& c : cases) {
-        const QString path = WriteFile("references.xml", c.bytes);
-        try {
-            const XmlDocument document = XmlDocument::LoadFromFile(path);
-            EXPECT_TRUE(c.loads) << c.name << " was loaded";
-        } catch (const Exception& error) {
-            EXPECT_FALSE(c.loads) << c.name << ": " << error.what();
-            EXPECT_TRUE(error.Message.contains(path)) << c.name << ": " << error.what();
-        }
-    }
+    for (const LoadCase& c : cases)
+        ExpectLoadOutcome(c);
     const XmlDocument loaded = XmlDocument::LoadFromBytes(SmallEntityReferences(bound), "references.xml");
     EXPECT_EQ(loaded.Root().Text(), QString("0123456789").repeated(bound));
+}
+
+namespace {
+
+// An element `name` whose start tag writes `count` attributes `prefix`N.
+QByteArray ElementWithAttributes(const QByteArray& name, int count, const QByteArray& prefix = "a",
+                                 const QByteArray& quote = "\"") {
+    QByteArray element = "<" + name;
+    for (int index = 0; index < count; ++index)
+        element += " " + prefix + QByteArray::number(index) + "=" + quote + "v" + quote;
+    return element + "/>";
+}
+
+// `depth` nested elements declaring `perElement` namespaces each, around `inner` repeated.
+QByteArray NestedNamespaces(int depth, int perElement, const QByteArray& inner, int count) {
+    QByteArray start;
+    QByteArray end;
+    for (int level = 0; level < depth; ++level) {
+        start += "<e";
+        for (int index = 0; index < perElement; ++index)
+            start += " xmlns:p" + QByteArray::number(level) + "_" + QByteArray::number(index) + "=\"u\"";
+        start += ">";
+        end += "</e>";
+    }
+    return start + inner.repeated(count) + end;
+}
+
+QByteArray Utf16WithByteOrderMark(const QString& text) {
+    QByteArray bytes("\xFF\xFE");
+    for (const QChar unit : text) {
+        bytes += static_cast<char>(unit.unicode() & 0xFF);
+        bytes += static_cast<char>(unit.unicode() >> 8);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// What substitution and defaults add, and the text that a reference joins (the parser reads
+// it again to merge), are bounded by the document's size; so are the attributes of one start
+// tag and the attribute declarations of one element, which the parser compares pairwise. A
+// document past a bound is refused; its neighbour within it loads.
+TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) {
+    const int references = XmlDocument::MaxEntityReferences;
+    const auto over = static_cast<int>(XmlDocument::MaxAttributesPerElement) + 1;
+    const QByteArray longDefault = "<!DOCTYPE r [<!ATTLIST a xmlns:n CDATA \"" + QByteArray(1000, 'u') + "\">]>";
+    const QByteArray longAttributeDefault = "<!DOCTYPE r [<!ATTLIST a d CDATA \"" + QByteArray(1000, 'u') + "\">]>";
+    const std::vector<LoadCase> cases = {
+        {"references each joining a text of 40 kB",
+         "<!DOCTYPE r [<!ENTITY a \"x\">]><r>" + QByteArray(40000, 't') + QByteArray("&a;").repeated(references) +
+             "</r>",
+         false},
+        {"a few references joining that text",
+         "<!DOCTYPE r [<!ENTITY a \"x\">]><r>" + QByteArray(40000, 't') + QByteArray("&a;").repeated(100) + "</r>",
+         true},
+        {"parameter entities adding 40 MB",
+         "<!DOCTYPE r [<!ENTITY % p \"" + QByteArray(20000, ' ') + "\">" + QByteArray("%p;").repeated(references) +
+             "]><r/>",
+         false},
+        {"a namespace default given to 40,000 elements",
+         longDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
+        {"the namespace default given to 40 elements", longDefault + "<r>" + QByteArray("<a/>").repeated(40) + "</r>",
+         true},
+        {"an attribute default given to 40,000 elements",
+         longAttributeDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
+        {"elements looked up through 62,500 namespaces in scope", NestedNamespaces(250, 250, "<a/>", 10000), false},
+        {"a few elements looked up through them", NestedNamespaces(250, 250, "<a/>", 100), true},
+        {"attributes up to the bound", ElementWithAttributes("r", over - 1), true},
+        {"one attribute past the bound", ElementWithAttributes("r", over), false},
+        {"namespace declarations past the bound", ElementWithAttributes("r", over, "xmlns:n"), false},
+        {"past the bound in an inner element", "<r><a>t</a>" + ElementWithAttributes("b", over, "a", "'") + "</r>",
+         false},
+        {"equal signs in values, comments, CDATA and instructions",
+         "<r a=\"" + QByteArray("x=y ").repeated(over) + "\"><!--" + QByteArray("b=c ").repeated(over) +
+             "--><![CDATA[" + QByteArray("d=e ").repeated(over) + "]]><?p " + QByteArray("f=g ").repeated(over) + "?>" +
+             QByteArray("h=i ").repeated(over) + "</r>",
+         true},
+        {"past the bound in an entity's element",
+         "<!DOCTYPE r [<!ENTITY e \"" + ElementWithAttributes("a", over, "a", "'") + "\">]><r>&e;</r>", false},
+        {"attribute declarations of one element past the bound",
+         "<!DOCTYPE r [" +
+             ElementWithAttributes("!ATTLIST r", over).replace("=\"v\"", " CDATA #IMPLIED").replace("/>", ">") +
+             "]><r/>",
+         false},
+        {"past the bound in UTF-16",
+         Utf16WithByteOrderMark(
+             QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + ElementWithAttributes("r", over))),
+         false},
+        {"within the bound in UTF-16",
+         Utf16WithByteOrderMark(
+             QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + ElementWithAttributes("r", over - 1))),
+         true},
+    };
+    for (const LoadCase& c : cases)
+        ExpectLoadOutcome(c);
+}
+
+// XML 1.0 asks a parser that reads the internal subset to supply the attribute defaults that
+// it declares; a DTD outside the document is never read for them.
+TEST_F(XmlDocumentTest, GivesElementsTheAttributeDefaultsOfTheInternalSubset) {
+    const XmlDocument document = XmlDocument::LoadFromBytes(
+        "<!DOCTYPE r [<!ATTLIST a k CDATA \"défaut\" f CDATA #FIXED \"fixe\" i CDATA #IMPLIED>]>"
+        "<r><a/><a k=\"propre\"/><b/></r>",
+        "defaults.xml");
+    const std::vector<XmlNode> children = ChildrenOf(document.Root());
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children[0].Attribute("k"), "défaut");
+    EXPECT_EQ(children[0].Attribute("f"), "fixe");
+    EXPECT_FALSE(children[0].HasAttribute("i"));
+    EXPECT_EQ(children[1].Attribute("k"), "propre");
+    EXPECT_FALSE(children[2].HasAttribute("k"));
+
+    const QString dtd = WriteFile("defaults.dtd", "<!ATTLIST a k CDATA \"externe\">");
+    const XmlDocument external =
+        XmlDocument::LoadFromBytes("<!DOCTYPE r SYSTEM \"file://" + dtd.toUtf8() + "\"><r><a/></r>", "external.xml");
+    EXPECT_FALSE(external.Root().FirstChild().HasAttribute("k"));
 }
 
 TEST_F(XmlDocumentTest, ExpandsInternalEntitiesOfOrdinarySize) {

@@ -1,0 +1,201 @@
+#include "XmlExpansionBudget.h"
+
+#include "XmlDocument.h"
+#include "XmlTagAttributes.h"
+
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// What the allocator adds to each block it gives; a default costs its element about three
+// blocks (the record, its text and a copy of a name or prefix).
+constexpr std::size_t allocationOverhead = 32;
+
+// A step of a namespace look-up compares two pointers: far cheaper than parsing a byte.
+constexpr std::size_t namespaceStepsPerByte = 16;
+
+std::size_t Length(const xmlChar* text) {
+    return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+}
+
+std::string ElementName(const xmlChar* prefix, const xmlChar* localName) {
+    std::string name = prefix ? reinterpret_cast<const char*>(prefix) + std::string(":") : std::string();
+    return name + reinterpret_cast<const char*>(localName);
+}
+
+bool DeclaresNamespace(const xmlChar* attributeName) {
+    const std::string_view name = reinterpret_cast<const char*>(attributeName);
+    return name == "xmlns" || name.starts_with("xmlns:");
+}
+
+// Bytes that copying the nodes from `node` on allocates: their records and texts.
+std::size_t TreeSize(const xmlNode* node) {
+    std::size_t size = 0;
+    for (; node != nullptr; node = node->next) {
+        size += sizeof(xmlNode) + Length(node->name) + Length(node->content) + TreeSize(node->children);
+        if (node->type == XML_ELEMENT_NODE) {
+            for (const xmlAttr* attribute = node->properties; attribute; attribute = attribute->next)
+                size += sizeof(xmlAttr) + TreeSize(attribute->children);
+        }
+    }
+    return size;
+}
+
+}  // namespace
+
+XmlExpansionBudget::XmlExpansionBudget(xmlParserCtxtPtr context, std::size_t inputSize)
+    : context(context),
+      lookUpEntity(context->sax->getEntity),
+      lookUpParameterEntity(context->sax->getParameterEntity),
+      declareEntity(context->sax->entityDecl),
+      declareAttribute(context->sax->attributeDecl),
+      startElement(context->sax->startElementNs),
+      limit(std::max(XmlDocument::MinimumExpansion, XmlDocument::ExpansionPerInputByte * inputSize)) {
+    context->_private = this;
+    context->sax->getEntity = LookUpEntity;
+    context->sax->getParameterEntity = LookUpParameterEntity;
+    context->sax->entityDecl = DeclareEntity;
+    context->sax->attributeDecl = DeclareAttribute;
+    context->sax->startElementNs = StartElement;
+}
+
+// The parse of an entity's content runs in a context of its own that carries the private
+// pointer of the document's.
+XmlExpansionBudget& XmlExpansionBudget::Of(void* userData) {
+    return *static_cast<XmlExpansionBudget*>(static_cast<xmlParserCtxtPtr>(userData)->_private);
+}
+
+// Stops the document's parse, and the parse of an entity's content that runs inside it.
+void XmlExpansionBudget::Stop(xmlParserCtxtPtr parse, const QString& reason) {
+    if (exceeded.isEmpty())
+        exceeded = reason;
+    xmlStopParser(parse);
+    xmlStopParser(context);
+}
+
+bool XmlExpansionBudget::Spend(xmlParserCtxtPtr parse, std::size_t bytes) {
+    spent += bytes;
+    if (spent <= limit)
+        return true;
+    Stop(parse, QStringLiteral("its entities, defaults and namespaces would add or have the parser read again more "
+                               "than %1 bytes")
+                    .arg(limit));
+    return false;
+}
+
+// Declaring an entity makes the parser look it up once to keep its raw text.
+bool XmlExpansionBudget::IsDeclarationLookUp(xmlParserCtxtPtr parse, const xmlChar* name) {
+    if (parse->inSubset == 0 || declaredName.empty() || declaredName != reinterpret_cast<const char*>(name))
+        return false;
+    declaredName.clear();
+    return true;
+}
+
+// What one reference makes the parser do. In an attribute value or the document type, or
+// when the entity's content has not been parsed into nodes yet, the parser reads the content
+// (whose own references weigh themselves); in text it copies the nodes parsed before. In
+// text, what the reference adds is merged into the text before it, which is read again whole.
+std::size_t XmlExpansionBudget::ReferenceWeight(xmlParserCtxtPtr parse, const xmlEntity* entity) {
+    const auto contentLength = static_cast<std::size_t>(std::max(entity->length, 0));
+    if (parse->instate == XML_PARSER_ATTRIBUTE_VALUE || parse->inSubset != 0)
+        return contentLength;
+    const xmlNode* joined = parse->node ? parse->node->last : nullptr;
+    const std::size_t joinedLength = joined && joined->type == XML_TEXT_NODE ? Length(joined->content) : 0;
+    return joinedLength + (entity->children ? CopiedTreeSize(entity) : contentLength);
+}
+
+std::size_t XmlExpansionBudget::CopiedTreeSize(const xmlEntity* entity) {
+    const auto known = copiedSizes.find(entity);
+    if (known != copiedSizes.end())
+        return known->second;
+    const std::size_t size = TreeSize(entity->children);
+    copiedSizes.emplace(entity, size);
+    return size;
+}
+
+// A reference to a declared entity: counted, then weighed. Past a bound, the look-up finds
+// nothing and the parse stops.
+xmlEntityPtr XmlExpansionBudget::Referred(xmlParserCtxtPtr parse, const xmlChar* name, bool parameter) {
+    const xmlEntityPtr entity = parameter ? lookUpParameterEntity(parse, name) : lookUpEntity(parse, name);
+    if (IsDeclarationLookUp(parse, name))
+        return entity;
+    if (!exceeded.isEmpty())
+        return nullptr;
+    if (++references > XmlDocument::MaxEntityReferences) {
+        Stop(parse,
+             QStringLiteral("it refers to its entities more than %1 times").arg(XmlDocument::MaxEntityReferences));
+        return nullptr;
+    }
+    if (entity != nullptr && !Spend(parse, ReferenceWeight(parse, entity)))
+        return nullptr;
+    return entity;
+}
+
+xmlEntityPtr XmlExpansionBudget::LookUpEntity(void* userData, const xmlChar* name) {
+    const auto parse = static_cast<xmlParserCtxtPtr>(userData);
+    return Of(parse).Referred(parse, name, false);
+}
+
+xmlEntityPtr XmlExpansionBudget::LookUpParameterEntity(void* userData, const xmlChar* name) {
+    const auto parse = static_cast<xmlParserCtxtPtr>(userData);
+    return Of(parse).Referred(parse, name, true);
+}
+
+// An internal entity's replacement text is parsed as markup where it is referred to: its
+// start tags are held to the same bound on attributes as the document's.
+void XmlExpansionBudget::DeclareEntity(void* userData, const xmlChar* name, int type, const xmlChar* publicId,
+                                       const xmlChar* systemId, xmlChar* content) {
+    XmlExpansionBudget& budget = Of(userData);
+    if (type == XML_INTERNAL_GENERAL_ENTITY && content != nullptr &&
+        MostAttributesInOneTag(reinterpret_cast<const char*>(content)) > XmlDocument::MaxAttributesPerElement) {
+        budget.Stop(static_cast<xmlParserCtxtPtr>(userData),
+                    QStringLiteral("an entity holds an element with more than %1 attributes")
+                        .arg(XmlDocument::MaxAttributesPerElement));
+        return;
+    }
+    budget.declaredName = reinterpret_cast<const char*>(name);
+    budget.declareEntity(userData, name, type, publicId, systemId, content);
+}
+
+// The parser checks each declaration of an element's attributes against the earlier ones, and
+// gives every start tag of the element the declared defaults: namespace declarations always,
+// other attributes as the document type asks.
+void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element, const xmlChar* name, int type,
+                                          int kind, const xmlChar* defaultValue, xmlEnumerationPtr values) {
+    XmlExpansionBudget& budget = Of(userData);
+    const std::string elementName = reinterpret_cast<const char*>(element);
+    if (++budget.attributeDeclarations[elementName] > XmlDocument::MaxAttributesPerElement) {
+        budget.Stop(static_cast<xmlParserCtxtPtr>(userData),
+                    QStringLiteral("its document type declares more than %1 attributes of one element")
+                        .arg(XmlDocument::MaxAttributesPerElement));
+        xmlFreeEnumeration(values);
+        return;
+    }
+    if (defaultValue != nullptr && kind != XML_ATTRIBUTE_IMPLIED && kind != XML_ATTRIBUTE_REQUIRED) {
+        const std::size_t records = DeclaresNamespace(name) ? sizeof(xmlNs) : sizeof(xmlAttr) + sizeof(xmlNode);
+        budget.defaultsWeight[elementName] += records + Length(name) + Length(defaultValue) + 3 * allocationOverhead;
+    }
+    budget.declareAttribute(userData, element, name, type, kind, defaultValue, values);
+}
+
+// Before this, the parser looked up the namespace of the element and of each of its
+// attributes through the declarations in scope, innermost first.
+void XmlExpansionBudget::StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                      const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                                      int attributeCount, int defaultedCount, const xmlChar** attributes) {
+    XmlExpansionBudget& budget = Of(userData);
+    const auto parse = static_cast<xmlParserCtxtPtr>(userData);
+    const auto inScope = static_cast<std::size_t>(std::max(parse->nsNr / 2, 0));
+    std::size_t weight = inScope * static_cast<std::size_t>(1 + attributeCount) / namespaceStepsPerByte;
+    if (!budget.defaultsWeight.empty()) {
+        const auto defaults = budget.defaultsWeight.find(ElementName(prefix, localName));
+        weight += defaults != budget.defaultsWeight.end() ? defaults->second : 0;
+    }
+    if (weight != 0 && !budget.Spend(parse, weight))
+        return;
+    budget.startElement(userData, localName, prefix, uri, namespaceCount, namespaces, attributeCount, defaultedCount,
+                        attributes);
+}
