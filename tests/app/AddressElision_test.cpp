@@ -5,17 +5,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include "ElisionTestFont.h"
 #include "WidgetTestApplication.h"
 
 namespace {
-
-const QChar Ellipsis(0x2026);
-
-QFont TestFont() {
-    QFont font = QApplication::font();
-    font.setPixelSize(13);
-    return font;
-}
 
 TEST(AddressElision, DistinctPartIsWhereATextDiffersFromEveryOther) {
     const QString base = QStringLiteral("http://site/liste?commune=");
@@ -63,14 +56,14 @@ TEST(AddressElision, DistinctPartIsWhereATextDiffersFromEveryOther) {
 
 TEST(AddressElision, ElidingAroundKeepsThePartAndAsMuchOfBothEndsAsFits) {
     WidgetTestApplication();
-    const QFontMetrics metrics(TestFont());
+    const QFontMetrics metrics(ElisionTestFont());
     const QString text = QStringLiteral(
         "http://127.0.0.1:34567/archives/registres-paroissiaux/recherche?commune=Saint-Germain-12"
         "&serie=E-depot&tri=date-descendante");
     const qsizetype begin = text.indexOf(QStringLiteral("Germain-12"));
     const TextRange kept{begin, begin + 10};
     for (const int width : {60, 120, 200, 300, 2000}) {
-        const QString shown = ElideAround(text, kept, TestFont(), width);
+        const QString shown = ElideAround(text, kept, ElisionTestFont(), width);
         EXPECT_LE(metrics.horizontalAdvance(shown), width) << width << ": " << shown.toStdString();
         if (width >= 2000) {
             EXPECT_EQ(shown, text);

@@ -6,23 +6,16 @@
 
 #include <limits>
 
+#include "ElisionTestFont.h"
 #include "WidgetTestApplication.h"
 
 namespace {
-
-const QChar Ellipsis(0x2026);
-
-QFont TestFont() {
-    QFont font = QApplication::font();
-    font.setPixelSize(13);
-    return font;
-}
 
 // The texts of the lines that a box width pixels wide and maxLines lines high shows.
 QStringList ShownLines(const QString& text, int width, int maxLines) {
     QStringList texts;
     const QRect tallBox(0, 0, width, std::numeric_limits<int>::max() / 2);
-    for (const TextLine& line : LayOutLines(text, TestFont(), tallBox, maxLines))
+    for (const TextLine& line : LayOutLines(text, ElisionTestFont(), tallBox, maxLines))
         texts << line.text;
     return texts;
 }
@@ -61,7 +54,7 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         // Sans-serif mathematical letters: outside the basic plane, yet in the default font.
         {"letters outside the basic plane", QString::fromUtf8("\U0001D5A0\U0001D5A1").repeated(2000), 90, 2, {}, true},
     };
-    const QFontMetrics metrics(TestFont());
+    const QFontMetrics metrics(ElisionTestFont());
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         const QStringList lines = ShownLines(entry.text, entry.width, entry.maxLines);
@@ -89,7 +82,7 @@ TEST(TextElision, WrappedLinesAreFilledBeforeTheNextStarts) {
     const QString text = QStringLiteral("Mariages de Bretagne ").repeated(50);
     const QStringList lines = ShownLines(text, 260, 4);
     ASSERT_EQ(lines.size(), 4);
-    const QFontMetrics metrics(TestFont());
+    const QFontMetrics metrics(ElisionTestFont());
     // Each full line leaves less room than the next word would take.
     for (qsizetype index = 0; index + 1 < lines.size(); ++index)
         EXPECT_GT(metrics.horizontalAdvance(lines[index] + QStringLiteral(" Bretagne")), 260);
