@@ -33,8 +33,7 @@ public:
     // Keeps the characters from `from` through the next ";" before `end` (through `end`
     // when there is none), and returns where the reading goes on.
     qsizetype KeepRunFrom(qsizetype from, qsizetype end) {
-        const qsizetype found = QStringView(text + from, end - from).indexOf(QChar(pieceEnd));
-        const qsizetype next = found < 0 ? end : from + found + 1;
+        const qsizetype next = RunEnd(from, end);
         Keep(from, next);
         return next;
     }
@@ -60,6 +59,19 @@ public:
     qsizetype Length() const { return length; }
 
 private:
+    // Where the run from `from` ends: the first few characters are looked at here, so that
+    // text dense in ";" costs no search call a character; the rest by the library's search.
+    qsizetype RunEnd(qsizetype from, qsizetype end) const {
+        const qsizetype near = qMin(end, from + nearRunLength);
+        for (qsizetype index = from; index < near; ++index) {
+            if (text[index] == pieceEnd)
+                return index + 1;
+        }
+        const qsizetype found = QStringView(text + near, end - near).indexOf(QChar(pieceEnd));
+        return found < 0 ? end : near + found + 1;
+    }
+
+    static constexpr qsizetype nearRunLength = 8;
     Unit* text;
     qsizetype length = 0;
 };
