@@ -2,6 +2,8 @@
 // libxml2's bare parse for reference, the parse of the feed file, the parse and the mapping
 // of every item into a record, then the poll's whole step on the file with its store writes.
 // Each figure is the median of several rounds, with its spread (min..max).
+//
+//   reading_bench [item count]      (default 5000)
 #include "BenchSupport.h"
 #include "FeedItemReader.h"
 #include "OutilAnalyseRSS.h"
@@ -17,18 +19,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
 namespace {
 
-constexpr int itemCount = 5000;
+constexpr int defaultItemCount = 5000;
 constexpr int rounds = 21;
 constexpr int storeRounds = 7;
 
-QByteArray GenerateDocument() {
+QByteArray GenerateDocument(int itemCount) {
     QByteArray text;
-    text.reserve(3'200'000);
+    text.reserve(qsizetype{itemCount} * 720);
     text +=
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\" "
         "xmlns:atom=\"http://www.w3.org/2005/Atom\" xmlns:media=\"http://search.yahoo.com/mrss/\">\n<channel>\n"
@@ -77,8 +80,9 @@ void PrintLine(const char* what, const std::vector<double>& seconds, double mega
 
 }  // namespace
 
-int main() {
-    const QByteArray bytes = GenerateDocument();
+int main(int argc, char** argv) {
+    const int itemCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : defaultItemCount;
+    const QByteArray bytes = GenerateDocument(itemCount);
     const double megabytes = bytes.size() / 1e6;
     QTemporaryDir folder;
     // The poll reads the document from the feed file it downloaded.

@@ -18,21 +18,60 @@ constexpr Unit space = u' ';
 constexpr qsizetype cutThreshold = 350;
 constexpr qsizetype firstCutPosition = 196;  // counted from 0
 
+// Every piece that a deleting step looks for ("&lt;", "&gt;", "nbsp;") ends with this.
+constexpr Unit pieceEnd = u';';
+
 // The kept part of the text, written over the text as it is read: a step that deletes
 // pieces reads each character once and compares only the end of what it kept, so its time
-// is linear in the text's length however many pieces it deletes.
+// is linear in the text's length however many pieces it deletes. Since a piece can end only
+// where a ";" is kept, the text is kept a run at a time, each up to and with the next ";",
+// and the end is compared once a run.
 class KeptText {
 public:
     explicit KeptText(Unit* text) : text(text) {}
 
-    void Keep(Unit unit) { text[length++] = unit; }
+    // Keeps the characters from `from` through the next ";" before `end` (through `end`
+    // when there is none), and returns where the reading goes on.
+    qsizetype KeepRunFrom(qsizetype from, qsizetype end) {
+        const qsizetype next = RunEnd(from, end);
+        Keep(from, next);
+        return next;
+    }
+    // Keeps the characters from `from` to `end`; nothing moves until a piece was dropped.
+    void Keep(qsizetype from, qsizetype end) {
+        if (from != length)
+            std::copy(text + from, text + end, text + length);
+        length += end - from;
+    }
+    // Compared in place: a call out of line would cost more than the few characters.
     bool EndsWith(QStringView piece) const {
-        return length >= piece.size() && QStringView(text + length - piece.size(), piece.size()) == piece;
+        const qsizetype size = piece.size();
+        if (length < size)
+            return false;
+        const Unit* end = text + length - size;
+        for (qsizetype index = size - 1; index >= 0; --index) {
+            if (end[index] != piece[index].unicode())
+                return false;
+        }
+        return true;
     }
     void DropLast(qsizetype count) { length -= qMin(count, length); }
     qsizetype Length() const { return length; }
 
 private:
+    // Where the run from `from` ends: the first few characters are looked at here, so that
+    // text dense in ";" costs no search call a character; the rest by the library's search.
+    qsizetype RunEnd(qsizetype from, qsizetype end) const {
+        const qsizetype near = qMin(end, from + nearRunLength);
+        for (qsizetype index = from; index < near; ++index) {
+            if (text[index] == pieceEnd)
+                return index + 1;
+        }
+        const qsizetype found = QStringView(text + near, end - near).indexOf(QChar(pieceEnd));
+        return found < 0 ? end : near + found + 1;
+    }
+
+    static constexpr qsizetype nearRunLength = 8;
     Unit* text;
     qsizetype length = 0;
 };
@@ -48,7 +87,7 @@ qsizetype RemoveEscapedTags(Unit* text, qsizetype length) {
     KeptText kept(text);
     qsizetype i = 0;
     while (i < length) {
-        kept.Keep(text[i++]);
+        i = kept.KeepRunFrom(i, length);
         if (kept.EndsWith(close))
             break;
         if (!kept.EndsWith(open))
@@ -59,8 +98,7 @@ qsizetype RemoveEscapedTags(Unit* text, qsizetype length) {
         kept.DropLast(open.size());
         i = found + close.size();
     }
-    while (i < length)
-        kept.Keep(text[i++]);
+    kept.Keep(i, length);
     return kept.Length();
 }
 
@@ -115,8 +153,8 @@ private:
 qsizetype RemoveNonBreakingSpaces(Unit* text, qsizetype length) {
     const QStringView entity = u"nbsp;";
     KeptText kept(text);
-    for (qsizetype i = 0; i < length; ++i) {
-        kept.Keep(text[i]);
+    for (qsizetype i = 0; i < length;) {
+        i = kept.KeepRunFrom(i, length);
         if (kept.EndsWith(entity))
             kept.DropLast(entity.size() + 1);
     }

@@ -1,5 +1,4 @@
 #include "OutilAnalyseRSS.h"
-#include "ShiftingCleaning.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +17,8 @@ QString Cleaned(QString text) {
     return text;
 }
 
-// The cleaning written step by step as plainly as possible, without regard to speed.
+// The cleaning written step by step from its rules, as plainly as possible, without regard to
+// speed: each step searches the whole text again after each deletion.
 QString ReferenceCleaning(QString text) {
     for (;;) {  // 1. escaped tags
         const qsizetype open = text.indexOf("&lt;");
@@ -117,15 +117,19 @@ TEST(DescriptionCleaning, AgreesWithTheStepByStepCleaningOnRandomTexts) {
     RandomTexts{pieces, 20260105, 20000, 120}.ExpectCleaningAgreesWith(ReferenceCleaning);
 }
 
-// The linear cleaning gives what the cleaning that shifted the text at each deletion gave,
-// on texts rich in the pieces that its deleting steps look for and in their joins.
-TEST(DescriptionCleaning, AgreesWithTheShiftingCleaningOnRandomTexts) {
+// Texts rich in the pieces that the deleting steps look for and in their parts, which a
+// deletion can join into a new piece.
+TEST(DescriptionCleaning, AgreesWithTheStepByStepCleaningOnTextsOfDeletedPieces) {
     const std::vector<QString> pieces = {"nbsp;",
                                          "nbsp;",
                                          "&lt;",
                                          "&lt;",
                                          "&gt;",
                                          "&gt;",
+                                         "&g",
+                                         "t;",
+                                         "nbs",
+                                         "p;",
                                          "<",
                                          ">",
                                          "&",
@@ -147,7 +151,7 @@ TEST(DescriptionCleaning, AgreesWithTheShiftingCleaningOnRandomTexts) {
                                          "\t",
                                          QString::fromUcs4(U"\U0001F600"),
                                          QString::fromUcs4(U"\U00020000")};
-    RandomTexts{pieces, 20261214, 200000, 40}.ExpectCleaningAgreesWith(shifting_cleaning::Cleaned);
+    RandomTexts{pieces, 20261214, 200000, 40}.ExpectCleaningAgreesWith(ReferenceCleaning);
 }
 
 // Texts of a few megabytes made only of the pieces that the deleting steps remove: each
@@ -168,6 +172,8 @@ TEST(DescriptionCleaning, ReducesHtmlToOneLineOfText) {
         {"x &gt; 0 &lt;b&gt;", "x &gt; 0 &lt;b&gt;"},
         {"&lt;p&gt;un &lt;i&gt;deux", "un deux"},
         {"&l&lt;x&gt;t;b&gt;c", "c"},  // an escaped tag joined across a deletion goes too
+        // an "&gt;" joined across a deletion ends the step before the next escaped tag
+        {"x&g&lt;tag&gt;t;y&lt;z&gt;w", "x&gt;y&lt;z&gt;w"},
         {"ligne1\r\nligne2", "ligne1ligne2"},
         {"ligne1\r\n  ligne2", "ligne1ligne2"},
         {"ligne1 \r\nligne2", "ligne1 ligne2"},
@@ -180,6 +186,7 @@ TEST(DescriptionCleaning, ReducesHtmlToOneLineOfText) {
         {"a&nbsp;b", "ab"},
         {"a&nbsp;&nbsp;b", "ab"},
         {"nbsp;texte", "texte"},
+        {"nbs&nbsp;p; fin", "fin"},  // an "nbsp;" joined across a deletion goes too
         {"<p>Bonjour</p>", "Bonjour"},
         {"<br/>", ""},
         {"<p> Bonjour</p>", " Bonjour"},
