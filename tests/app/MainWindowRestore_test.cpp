@@ -8,9 +8,12 @@
 #include "TFormNotif.h"
 #include "XvfbSession.h"
 
-#include <QOpenGLContext>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QOpenGLContext>
 #include <QProcess>
+#include <QStyleHints>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -41,9 +44,7 @@ public:
         }
         return *session;
     }
-    void TearDown() override {
-        session.reset();
-    }
+    void TearDown() override { session.reset(); }
 
 private:
     std::unique_ptr<XvfbSession> session;
@@ -67,8 +68,8 @@ struct Case {
     Trigger trigger;
     Before before;
     // The page to show first, and the one the trigger must show.
-    QWidget* TFormMain::* firstPage;
-    QWidget* TFormMain::* askedPage;
+    QWidget* TFormMain::*firstPage;
+    QWidget* TFormMain::*askedPage;
 };
 
 class MainWindowRestoreTest : public ::testing::Test {
@@ -106,25 +107,20 @@ protected:
                  QStringLiteral("click"), QString::number(button)});
     }
 
+    // A click on the icon, never so soon after the last that the two make a double click. The
+    // pointer then leaves the icon, as a person's would: a pointer left there brings up the
+    // icon's tooltip, which would take the next click.
     void ClickTrayIcon(int button) {
+        const int doubleClick = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        if (lastClick.isValid())
+            ProcessEventsUntil([&] { return lastClick.elapsed() > doubleClick + 100; });
         Xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), TrayIcon(), QStringLiteral("8"),
                  QStringLiteral("8"), QStringLiteral("click"), QString::number(button)});
+        lastClick.start();
+        Xdotool({QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("10")});
     }
 
-    // The window is on the screen, has the focus, and only the tray's panel (a dock, kept
-    // above the windows) lies above it.
-    bool InFront(const QString& window) {
-        const QStringList stacking = Session().StackingOrder();
-        const QStringList panels = Session().Search({QStringLiteral("--classname"), QStringLiteral("^panel$")});
-        const qsizetype place = stacking.indexOf(window);
-        if (place < 0 || !Session().IsViewable(window) || Session().WindowState(window).contains(HiddenState) ||
-            Session().ActiveWindow() != window)
-            return false;
-        for (const QString& above : stacking.mid(place + 1))
-            if (!panels.contains(above))
-                return false;
-        return true;
-    }
+    bool InFront(const QString& window) { return Session().IsInFront(window); }
 
     // What the window manager says of the window, for a failing test.
     std::string Described(const QString& window) {
@@ -150,25 +146,30 @@ protected:
         cover = std::make_unique<QProcess>();
         cover->setProcessEnvironment(Session().Environment());
         cover->start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("1200x700+0+0"),
-                                                  QStringLiteral("Une autre fenêtre")});
+                                                  QStringLiteral("Un autre programme")});
         QString window;
         ASSERT_TRUE(ProcessEventsUntil([&] {
-            window = Session().Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
-                                       QStringLiteral("^xmessage$")})
+            window = Session()
+                         .Search({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                  QStringLiteral("^xmessage$")})
                          .value(0);
             return !window.isEmpty();
         })) << "the covering window did not show";
-        EXPECT_TRUE(AskUntil([&] { Xdotool({QStringLiteral("windowactivate"), window}); },
-                             [&] { return InFront(window); }))
+        EXPECT_TRUE(AskUntil(
+            [&] {
+                Xdotool({QStringLiteral("windowactivate"), window});
+            },
+            [&] { return InFront(window); }))
             << "the covering window did not come to the front: " << Described(window);
     }
 
     // Minimised by the window manager, and the window knows it.
     void Minimise(const QString& window) {
-        EXPECT_TRUE(AskUntil([&] { Xdotool({QStringLiteral("windowminimize"), window}); },
-                             [&] {
-                                 return Session().WindowState(window).contains(HiddenState) && Form().isMinimized();
-                             }))
+        EXPECT_TRUE(AskUntil(
+            [&] {
+                Xdotool({QStringLiteral("windowminimize"), window});
+            },
+            [&] { return Session().WindowState(window).contains(HiddenState) && Form().isMinimized(); }))
             << "the window was not minimised: " << Described(window);
     }
 
@@ -198,6 +199,7 @@ protected:
 
     std::unique_ptr<NotifierUnderTest> notifier;
     std::unique_ptr<QProcess> cover;
+    QElapsedTimer lastClick;
 };
 
 TEST_F(MainWindowRestoreTest, ComesBackInFrontWithTheFocusOnThePageAskedFor) {

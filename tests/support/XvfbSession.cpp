@@ -254,6 +254,19 @@ bool XvfbSession::IsViewable(const QString& window) const {
         .contains(QLatin1String("Map State: IsViewable"));
 }
 
+bool XvfbSession::IsInFront(const QString& window) const {
+    const QStringList stacking = StackingOrder();
+    const qsizetype place = stacking.indexOf(window);
+    if (place < 0 || !IsViewable(window) || WindowState(window).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) ||
+        ActiveWindow() != window)
+        return false;
+    const QStringList panels = Search({QStringLiteral("--classname"), QStringLiteral("^panel$")});
+    for (const QString& above : stacking.mid(place + 1))
+        if (!panels.contains(above))
+            return false;
+    return true;
+}
+
 QRect XvfbSession::FrameGeometry(const QString& window) const {
     const QString text = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     const QList<int> values = ValuesOfKeys(text, QStringLiteral("^\\s*%1:\\s*(-?\\d+)$"),

@@ -81,6 +81,9 @@ public:
     QStringList StackingOrder() const;
     // Whether the window is mapped and every ancestor of it too.
     bool IsViewable(const QString& window) const;
+    // Whether the window is on the screen, not minimised, has the focus, and only the tray's
+    // panel (a dock, which the window manager keeps above the windows) lies above it.
+    bool IsInFront(const QString& window) const;
     // The window with its frame on the screen (x, y, width, height), as the window manager
     // placed it; an empty rectangle when unknown.
     QRect FrameGeometry(const QString& window) const;
