@@ -8,7 +8,9 @@
 // pop-up with the notice is shown by a second run of this program ("--update-notice"), which
 // makes the notifier's own pop-up window on the same display. A second tour (FontTour.h) then
 // takes the windows in other fonts and scripts: popup-SET-SCRIPT.png, main-notifications-SET.png,
-// main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl.
+// main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl. A third
+// (WindowTour.h) takes them under a window manager: main-restored-SET.png, scale2-popup-SET.png
+// and scale2-main-SET.png.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -28,6 +30,7 @@
 #include "TDataModule.h"
 #include "TFormNotif.h"
 #include "UpdateCheck.h"
+#include "WindowTour.h"
 #include "XvfbSession.h"
 
 namespace {
@@ -102,6 +105,7 @@ public:
         SaveUpdateNotice();
         Quit();
         RunFontTour(session, folder);
+        RunWindowTour(folder);
     }
 
 private:
