@@ -25,8 +25,7 @@ TEST(ScreenPlacement, WindowsKeepTheirTopLeftPartWithinTheWorkArea) {
     const Case cases[] = {
         // Fits: left where it was asked for.
         {"1920x1080 at 1, pop-up", QRect(0, 0, 1920, 1056), QRect(QPoint(1620, 576), popup), QPoint(1620, 576)},
-        {"1920x1080 at 1, main window", QRect(0, 0, 1920, 1056), QRect(QPoint(786, 298), mainWindow),
-         QPoint(786, 298)},
+        {"1920x1080 at 1, main window", QRect(0, 0, 1920, 1056), QRect(QPoint(786, 298), mainWindow), QPoint(786, 298)},
         {"1024x600 at 1, pop-up", QRect(0, 0, 1024, 576), QRect(QPoint(724, 96), popup), QPoint(724, 96)},
         // Too tall: the top edge on the area's, the bottom beyond the area.
         {"1280x800 at 2, pop-up", QRect(0, 0, 640, 388), QRect(QPoint(340, -92), popup), QPoint(340, 0)},

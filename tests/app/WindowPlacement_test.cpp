@@ -33,7 +33,12 @@ std::ostream& operator<<(std::ostream& stream, const Screen& screen) {
 }
 
 std::string Text(const QRect& rect) {
-    return QStringLiteral("%1x%2 at (%3, %4)").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y()).toStdString();
+    return QStringLiteral("%1x%2 at (%3, %4)")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y())
+        .toStdString();
 }
 
 // The frame lies within the work area where it fits; where it does not, it starts at the area's
@@ -59,8 +64,8 @@ class WindowPlacementTest : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
         try {
-            session = std::make_unique<XvfbSession>(
-                XvfbSession::Setup{XvfbSession::TrayHost::Started, XvfbSession::WindowManager::Openbox, GetParam().size});
+            session = std::make_unique<XvfbSession>(XvfbSession::Setup{
+                XvfbSession::TrayHost::Started, XvfbSession::WindowManager::Openbox, GetParam().size});
         } catch (const std::exception& error) {
             FAIL() << "no X session with a window manager: " << error.what();
         }
@@ -96,9 +101,7 @@ TEST_P(WindowPlacementTest, BothWindowsKeepTheirTopLeftPartWithinTheWorkArea) {
     QString popup;
     ASSERT_TRUE(XvfbSession::WaitFor(
         [&] {
-            return !(popup = Window({QStringLiteral("--name"),
-                                     QStringLiteral("^Registres de Lyon")}))
-                        .isEmpty();
+            return !(popup = Window({QStringLiteral("--name"), QStringLiteral("^Registres de Lyon")})).isEmpty();
         },
         30000))
         << notifier.Errors().toStdString();
@@ -120,13 +123,12 @@ TEST_P(WindowPlacementTest, BothWindowsKeepTheirTopLeftPartWithinTheWorkArea) {
 
     // The pop-up's settings button, near its top left corner, shows the main window.
     const QPoint gear(static_cast<int>(30 * screen.scale), static_cast<int>(28 * screen.scale));
-    session->Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), popup,
-                                             QString::number(gear.x()), QString::number(gear.y()),
-                                             QStringLiteral("click"), QStringLiteral("1")});
+    session->Run(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QStringLiteral("--window"), popup, QString::number(gear.x()),
+                  QString::number(gear.y()), QStringLiteral("click"), QStringLiteral("1")});
     QString mainWindow;
     ASSERT_TRUE(XvfbSession::WaitFor([&] {
-        return !(mainWindow = Window({QStringLiteral("--name"),
-                                      QStringLiteral("^Notifications de Corvanelle v")}))
+        return !(mainWindow = Window({QStringLiteral("--name"), QStringLiteral("^Notifications de Corvanelle v")}))
                     .isEmpty();
     })) << notifier.Errors().toStdString();
     QRect mainFrame;

@@ -127,16 +127,21 @@ void SaveRestoredMainWindow(const FontSet& fonts, const QString& fontFile, const
     notifier.ClickTrayIcon(1);
     const QString window = notifier.MainWindow();
     notifier.WaitInFront(window, "the main window in front");
-    notifier.AskUntil({QStringLiteral("windowminimize"), window}, [&] { return !notifier.session.IsViewable(window); },
-                      "minimising the main window");
+    notifier.AskUntil(
+        {QStringLiteral("windowminimize"), window}, [&] { return !notifier.session.IsViewable(window); },
+        "minimising the main window");
     QProcess cover;
     cover.setProcessEnvironment(notifier.session.Environment());
     cover.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("1000x600+60+40"),
                                              QStringLiteral("Un autre programme, par-dessus le notificateur")});
-    const QString other = notifier.Wait([&] { return notifier.Window({QStringLiteral("--classname"), QStringLiteral("^xmessage$")}); },
-                                        "the covering window");
-    notifier.AskUntil({QStringLiteral("windowactivate"), other}, [&] { return notifier.session.IsInFront(other); },
-                      "bringing the covering window to the front");
+    const QString other = notifier.Wait(
+        [&] {
+            return notifier.Window({QStringLiteral("--classname"), QStringLiteral("^xmessage$")});
+        },
+        "the covering window");
+    notifier.AskUntil(
+        {QStringLiteral("windowactivate"), other}, [&] { return notifier.session.IsInFront(other); },
+        "bringing the covering window to the front");
     notifier.ClickTrayIcon(1);
     notifier.WaitInFront(window, "the restored main window");
     // The pointer away from the tray icon, so that no tooltip covers the screen.
@@ -158,7 +163,9 @@ void SaveScaledWindows(const FontSet& fonts, const QString& fontFile, const QStr
             throw Failure(QStringLiteral("cannot make the store"));
     });
     const QString popup = notifier.Wait(
-        [&] { return notifier.Window({QStringLiteral("--name"), QStringLiteral("^Le registre paroissial")}); },
+        [&] {
+            return notifier.Window({QStringLiteral("--name"), QStringLiteral("^Le registre paroissial")});
+        },
         "the pop-up");
     notifier.Xdotool({QStringLiteral("mousemove"), QStringLiteral("10"), QStringLiteral("790")});
     Save(notifier.Screen(), folder, QStringLiteral("scale2-popup-%1.png").arg(QLatin1String(fonts.name)));
