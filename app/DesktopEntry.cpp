@@ -41,12 +41,14 @@ QString DesktopEntryExec(const QString& program, const QStringList& arguments) {
     return EscapeDesktopEntryValue(quoted.join(u' '));
 }
 
-QByteArray DesktopEntryText(const QString& name, const QString& comment, const QString& program,
+QByteArray DesktopEntryText(const QString& name, const QString& comment, const QString& icon, const QString& program,
                             const QStringList& arguments) {
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     text += QStringLiteral("Name=") + EscapeDesktopEntryValue(name) + u'\n';
     if (!comment.isEmpty())
         text += QStringLiteral("Comment=") + EscapeDesktopEntryValue(comment) + u'\n';
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + EscapeDesktopEntryValue(icon) + u'\n';
     text += QStringLiteral("Exec=") + DesktopEntryExec(program, arguments) + u'\n';
     return text.toUtf8();
 }

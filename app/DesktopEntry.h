@@ -18,7 +18,7 @@ QString QuoteExecArgument(const QString& argument);
 // The whole value of the Exec key for the program and its arguments.
 QString DesktopEntryExec(const QString& program, const QStringList& arguments);
 
-// The text of an application entry: its name, its comment (left out when empty) and the
-// command line.
-QByteArray DesktopEntryText(const QString& name, const QString& comment, const QString& program,
+// The text of an application entry: its name, its comment and its icon (each left out when
+// empty) and the command line.
+QByteArray DesktopEntryText(const QString& name, const QString& comment, const QString& icon, const QString& program,
                             const QStringList& arguments);

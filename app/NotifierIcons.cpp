@@ -1,5 +1,7 @@
 #include "NotifierIcons.h"
 
+#include <QFileInfo>
+
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitResourcesOnce() {
     Q_INIT_RESOURCE(resources);
@@ -17,6 +19,10 @@ QIcon NotifierIcon(const QString& resource) {
 
 QIcon ProgramIcon() {
     return NotifierIcon(NotifierImages::ProgramIcon);
+}
+
+QString InstalledProgramIconPath(const QString& executablePath) {
+    return QFileInfo(executablePath).absolutePath() + u'/' + QLatin1String(CORVANELLE_ICON_FILE_NAME);
 }
 
 // The list images are drawn at 16 by 16, the size of the list's rows.

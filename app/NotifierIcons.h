@@ -25,6 +25,9 @@ QIcon NotifierIcon(const QString& resource);
 
 // The program's icon and the tray icon: a gold bell on a dark rounded square.
 QIcon ProgramIcon();
+// The file of the program's icon that is installed beside the program's executable (the
+// build puts one beside the built programs too), for the desktop entries that start it.
+QString InstalledProgramIconPath(const QString& executablePath);
 // 16 by 16: a white cross on a red disc (delete a feed).
 QIcon DeleteSymbol();
 // 16 by 16: a yellow star (an item not read yet).

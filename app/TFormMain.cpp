@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <utility>
 
@@ -90,9 +91,23 @@ void TFormMain::ConnectHandlers() {
 
 void TFormMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!std::exchange(shownOnce, true))
+    if (!std::exchange(shownOnce, true)) {
         CentreOnScreen();
+        // Again once the window is on the screen, framed by the window manager: the corner
+        // given is then the frame's.
+        if (QWindow* window = windowHandle())
+            window->installEventFilter(this);
+    }
     CallGuarded(this, [this] { FormShow(); });
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+    QWindow* window = windowHandle();
+    if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+        window->removeEventFilter(this);
+        CentreOnScreen();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormMain::hideEvent(QHideEvent* event) {
@@ -158,7 +173,16 @@ void TFormMain::Param1Click() {
 void TFormMain::ShowOnPage(QWidget* page) {
     if (questionPage == nullptr)
         PageControl->setCurrentWidget(page);
+    BringToFront();
+}
+
+// A window left minimised or covered by others would stay out of reach after a mere show:
+// where a utility window has no task-bar entry, the tray is the only way back to it.
+void TFormMain::BringToFront() {
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    raise();
+    activateWindow();
 }
 
 void TFormMain::Quitterlapplication1Click() {

@@ -47,6 +47,8 @@ public:
     static constexpr int CorvanellePollMilliseconds = 3'600'000;
     static constexpr int OtherFeedsPollMilliseconds = 900'000;
     static constexpr int UpdateCheckMilliseconds = 86'400'000;
+    // The comment of the autostart entry.
+    static inline const QString AutostartComment = QStringLiteral("Vos notifications de généalogie de Corvanelle");
 
     // Components, named as in the window's design. Qt's parent tree owns them.
     QSystemTrayIcon* TrayIcon = nullptr;
@@ -141,6 +143,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The first exposure of the window, once it is on the screen.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -157,6 +161,8 @@ private:
     // Shows the window on the page, unless a question about another page is open: that page
     // stays under its question until it is answered.
     void ShowOnPage(QWidget* page);
+    // Shows the window restored from minimised, above the other windows and with the focus.
+    void BringToFront();
     // In the middle of the screen's work area; done on the first show, later shows keep the
     // place where the user left the window.
     void CentreOnScreen();

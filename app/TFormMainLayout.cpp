@@ -2,6 +2,7 @@
 #include "FocusMark.h"
 #include "GlowButtonStyle.h"
 #include "NotifierIcons.h"
+#include "ScreenPlacement.h"
 #include "TFormMain.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -229,9 +231,20 @@ void TFormMain::CentreOnScreen() {
     const QScreen* screen = this->screen();
     if (screen == nullptr)
         return;
-    // The frame as the window system reports it, so that the whole window sits in the middle.
-    move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, frameGeometry().size(), screen->availableGeometry())
-             .topLeft());
+    // The frame as the window system reports it, so that the whole window sits in the middle;
+    // on a work area too small for it, its title bar and tabs stay on the screen. The corner
+    // is the frame's: before the first show the window manager has not told the frame's size,
+    // and a position of the window itself would put the title bar above the work area.
+    const QRect workArea = screen->availableGeometry();
+    QWindow* window = windowHandle();
+    // The window's own frame is asked of the window system afresh; the widget's copy of it is
+    // renewed only when the window moves.
+    const QSize outer = window != nullptr ? window->frameGeometry().size() : frameGeometry().size();
+    const QPoint corner = KeptWithin(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, outer, workArea), workArea);
+    if (window != nullptr)
+        window->setFramePosition(corner);
+    else
+        move(corner);
 }
 
 void TFormMain::PlaceUpdateButton() {

@@ -1,5 +1,6 @@
 // The "Paramétrage" page: the feed list, adding and deleting feeds, and the autostart entry.
 #include "MessageBox.h"
+#include "NotifierIcons.h"
 #include "TDataModule.h"
 #include "TFeedItemDelegate.h"
 #include "TFormMain.h"
@@ -97,9 +98,10 @@ void TFormMain::ChkLanceAutoClick() {
 }
 
 void TFormMain::CreateStartupShortcut() {
-    // The entry starts this very executable, wherever the session's current folder is.
+    // The entry starts this very executable, wherever the session's current folder is; the
+    // session's settings list it with the program's icon and a line that says what it is.
     const QString target = QCoreApplication::applicationFilePath();
     if (!QFile::exists(StartupLink)) {
-        CreateLink(target, StartupLink, QString(), QString());
+        CreateLink(target, StartupLink, AutostartComment, QString(), InstalledProgramIconPath(target));
     }
 }

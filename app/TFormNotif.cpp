@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "NotifierIcons.h"
 #include "PictureLoader.h"
 #include "ProcessStarter.h"
+#include "ScreenPlacement.h"
 #include "UpdateCheck.h"
 #include "UrlOpener.h"
 #include "WaitCursorOverride.h"
@@ -130,10 +132,13 @@ void TFormNotif::showEvent(QShowEvent* event) {
 }
 
 void TFormNotif::FormShow() {
+    // In the bottom right corner of the work area; on one too small for the window, its
+    // buttons at the top stay on the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect workArea = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        move(workArea.x() + workArea.width() - outer.width(), workArea.y() + workArea.height() - outer.height());
+        move(KeptWithin(
+            QStyle::alignedRect(Qt::LeftToRight, Qt::AlignRight | Qt::AlignBottom, frameGeometry().size(), workArea),
+            workArea));
     }
     if (Tag == -1 && !Notifications.empty())
         Display(Notifications.front().get());

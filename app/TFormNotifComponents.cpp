@@ -164,8 +164,9 @@ void TFormNotif::CreateBottomPanel() {
     LabelDomain = TextLabel("LabelDomain", TahomaFont(12), 1, PanelBottom);
     LabelDomain->SetLinesShownWhole(1);
     LabelDomain->setAlignment(Qt::AlignCenter);
+    // Grey 117 on the white panel reads at 4.6:1, above the 4.5:1 asked of small text.
     QPalette grey = LabelDomain->palette();
-    grey.setColor(QPalette::WindowText, QColor(122, 122, 122));
+    grey.setColor(QPalette::WindowText, QColor(117, 117, 117));
     LabelDomain->setPalette(grey);
     LabelDomain->setGeometry(BodyMargin, GoToTop + GoToHeight, BodyWidth, DomainHeight);
     LabelDomain->SetFullText(QStringLiteral("Domaine"));

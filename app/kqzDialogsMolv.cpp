@@ -130,12 +130,12 @@ QString NotifierDataFolder() {
 }
 
 void CreateLink(const QString& targetPath, const QString& linkFile, const QString& description,
-                const QString& arguments) {
+                const QString& arguments, const QString& icon) {
     const QString name = QFileInfo(linkFile).completeBaseName();
     QSaveFile file(linkFile);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(DesktopEntryText(name, description, targetPath, QProcess::splitCommand(arguments)));
+    file.write(DesktopEntryText(name, description, icon, targetPath, QProcess::splitCommand(arguments)));
     file.commit();
 }
 

@@ -38,9 +38,10 @@ QString NotifierDataFolder();
 
 // Writes the shortcut file linkFile: a desktop entry that starts targetPath with the
 // given arguments (split like a command line, each passed as one argument; never read by
-// a shell). description becomes its comment. A failure to write is silent.
+// a shell). description becomes its comment and icon (a file or an icon name) its icon;
+// either is left out when empty. A failure to write is silent.
 void CreateLink(const QString& targetPath, const QString& linkFile, const QString& description,
-                const QString& arguments);
+                const QString& arguments, const QString& icon = QString());
 
 // Moves the file to the user's trash. False when it does not exist or cannot be moved.
 bool RecycleFile(const QString& fileName);

@@ -2,14 +2,18 @@
 #include "FileContent.h"
 #include "KeyClick.h"
 #include "MessageRecorder.h"
+#include "NotifierIcons.h"
+#include "NotifierProcess.h"
 #include "NotifierUnderTest.h"
 #include "TFeedItemDelegate.h"
 #include "TFormNotif.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -325,6 +329,37 @@ TEST_F(FeedSettingsTest, AutostartEntryFollowsTheBoxAndAnExistingOneIsKept) {
     EXPECT_EQ(ReadFileContent(entry), QByteArray("[Desktop Entry]\nExec=autre-chose\n"));
     Form().ChkLanceAuto->setChecked(false);
     EXPECT_FALSE(QFile::exists(entry));
+}
+
+// The keys of a desktop entry's text, with their values as written.
+QMap<QString, QString> EntryKeys(const QByteArray& entry) {
+    QMap<QString, QString> keys;
+    for (const QString& line : QString::fromUtf8(entry).split(u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals > 0)
+            keys.insert(line.left(equals), line.mid(equals + 1));
+    }
+    return keys;
+}
+
+// Desktop session settings list the entry with the program's icon and a line that says what it is.
+TEST_F(FeedSettingsTest, AutostartEntryNamesTheProgramsIconAndSaysWhatItIs) {
+    Form().ChkLanceAuto->setChecked(true);
+    const QMap<QString, QString> keys = EntryKeys(ReadFileContent(notifier->AutostartEntry()));
+    EXPECT_EQ(keys.value(QStringLiteral("Icon")), InstalledProgramIconPath(QCoreApplication::applicationFilePath()));
+    EXPECT_EQ(keys.value(QStringLiteral("Comment")), QStringLiteral("Vos notifications de généalogie de Corvanelle"));
+    Form().ChkLanceAuto->setChecked(false);
+}
+
+// The icon that the entry names is there beside the built programs, and is a picture.
+TEST(ProgramIconFile, LiesBesideTheBuiltPrograms) {
+    NotifierTestApplication();
+    for (const QString& program :
+         {QStringLiteral(CORVANELLE_BINARY_DIR "/app/notifications-corvanelle"), NotifierProcess::ExecutablePath()}) {
+        SCOPED_TRACE(program.toStdString());
+        const QImage icon(InstalledProgramIconPath(program));
+        EXPECT_FALSE(icon.isNull());
+    }
 }
 
 }  // namespace

@@ -189,6 +189,17 @@ TEST(DesktopEntry, CreateLinkSplitsArgumentsAndKeepsTheComment) {
               (QStringList{"/usr/bin/prog ram", "--one", "two words", "three"}));
 }
 
+TEST(DesktopEntry, LinkWithAnIconNamesIt) {
+    QTemporaryDir folder;
+    const QString link = folder.path() + "/Notifications de Corvanelle.desktop";
+    CreateLink("/opt/corvanelle/notifications-corvanelle", link, "Vos notifications", "",
+               "/opt/corvanelle/notifications-corvanelle.svg");
+    EXPECT_EQ(ReadFile(link),
+              "[Desktop Entry]\nType=Application\nName=Notifications de Corvanelle\nComment=Vos notifications\n"
+              "Icon=/opt/corvanelle/notifications-corvanelle.svg\n"
+              "Exec=\"/opt/corvanelle/notifications-corvanelle\"\n");
+}
+
 TEST(DesktopEntry, UnwritableLinkIsSilent) {
     QTemporaryDir folder;
     const QString link = folder.path() + "/missing/folder/lien.desktop";

@@ -7,8 +7,11 @@ QString NotifierProcess::ExecutablePath() {
 }
 
 NotifierProcess::NotifierProcess(const XvfbSession& session, const QStringList& arguments)
+    : NotifierProcess(session.Environment(), arguments) {}
+
+NotifierProcess::NotifierProcess(const QProcessEnvironment& environment, const QStringList& arguments)
     : process(std::make_unique<QProcess>()) {
-    process->setProcessEnvironment(session.Environment());
+    process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::SeparateChannels);
     process->start(ExecutablePath(), arguments);
     if (!process->waitForStarted(10000))

@@ -13,6 +13,8 @@ public:
     static QString ExecutablePath();
 
     NotifierProcess(const XvfbSession& session, const QStringList& arguments = {});
+    // In an environment of the test's own: a session's, with changes.
+    explicit NotifierProcess(const QProcessEnvironment& environment, const QStringList& arguments = {});
     ~NotifierProcess();
 
     QProcess& Process() { return *process; }

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -26,6 +27,21 @@ void Stop(QProcess* process) {
     }
 }
 
+// The number on the line of each key, in the keys' order; linePattern has the key for %1 and
+// captures the number. Empty when a key has no such line.
+QList<int> ValuesOfKeys(const QString& text, const QString& linePattern, std::initializer_list<const char*> keys) {
+    QList<int> values;
+    for (const char* key : keys) {
+        const QRegularExpression line(linePattern.arg(QRegularExpression::escape(QLatin1String(key))),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = line.match(text);
+        if (!match.hasMatch())
+            return {};
+        values.append(match.captured(1).toInt());
+    }
+    return values;
+}
+
 QString NewCookie() {
     QByteArray bytes(16, Qt::Uninitialized);
     for (char& byte : bytes)
@@ -42,16 +58,23 @@ QString RequireProgram(const QString& name) {
     return path;
 }
 
-XvfbSession::XvfbSession(TrayHost tray) {
+XvfbSession::XvfbSession(TrayHost tray) : XvfbSession(Setup{tray, WindowManager::None, QSize(1280, 800)}) {}
+
+XvfbSession::XvfbSession(const Setup& setup) {
     if (!folder.isValid())
         throw Failure(QStringLiteral("cannot create a temporary folder for the X session"));
     try {
-        StartServer();
+        StartServer(setup.screen);
         PrepareUserFolders();
-        if (tray == TrayHost::Started)
+        if (setup.tray == TrayHost::Started)
             StartTrayHost();
+        // Once the tray's panel has its place: the manager takes it as it finds it, and leaves
+        // its strip out of the work area.
+        if (setup.manager == WindowManager::Openbox)
+            StartWindowManager();
     } catch (...) {
         Stop(trayHost.get());
+        Stop(windowManager.get());
         Stop(server.get());
         throw;
     }
@@ -59,10 +82,12 @@ XvfbSession::XvfbSession(TrayHost tray) {
 
 XvfbSession::~XvfbSession() {
     Stop(trayHost.get());
+    Stop(windowManager.get());
     Stop(server.get());
 }
 
-void XvfbSession::StartServer() {
+void XvfbSession::StartServer(const QSize& screen) {
+    screenSize = screen;
     const QString xvfb = RequireProgram(QStringLiteral("Xvfb"));
     const QString xauth = RequireProgram(QStringLiteral("xauth"));
     authorityFile = folder.filePath(QStringLiteral("Xauthority"));
@@ -83,9 +108,10 @@ void XvfbSession::StartServer() {
     server = std::make_unique<QProcess>();
     server->setProcessChannelMode(QProcess::SeparateChannels);
     server->setStandardErrorFile(folder.filePath(QStringLiteral("xvfb.log")));
-    server->start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                         QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-auth"), authorityFile});
+    server->start(xvfb,
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset"), QStringLiteral("-auth"), authorityFile});
     if (!server->waitForStarted(10000))
         throw Failure(QStringLiteral("Xvfb did not start: %1").arg(server->errorString()));
     QElapsedTimer clock;
@@ -137,12 +163,122 @@ void XvfbSession::StartTrayHost() {
     trayHost->start(trayer, {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
                              QStringLiteral("--height"), QStringLiteral("24"), QStringLiteral("--SetDockType"),
-                             QStringLiteral("true"), QStringLiteral("--transparent"), QStringLiteral("false")});
+                             QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
+                             QStringLiteral("--transparent"), QStringLiteral("false")});
     if (!trayHost->waitForStarted(10000))
         throw Failure(QStringLiteral("trayer did not start: %1").arg(trayHost->errorString()));
     // trayer maps its panel once it owns the tray selection.
     if (!WaitFor([this] { return !Search({QStringLiteral("--classname"), QStringLiteral("^panel$")}).isEmpty(); }))
         throw Failure(QStringLiteral("trayer did not show its panel on %1").arg(display));
+}
+
+void XvfbSession::StartWindowManager() {
+    const QString openbox = RequireProgram(QStringLiteral("openbox"));
+    RequireProgram(QStringLiteral("xprop"));
+    windowManager = std::make_unique<QProcess>();
+    windowManager->setProcessEnvironment(environment);
+    windowManager->setProcessChannelMode(QProcess::MergedChannels);
+    windowManager->setStandardOutputFile(folder.filePath(QStringLiteral("openbox.log")));
+    windowManager->start(openbox, {QStringLiteral("--sm-disable")});
+    if (!windowManager->waitForStarted(10000))
+        throw Failure(QStringLiteral("openbox did not start: %1").arg(windowManager->errorString()));
+    // A manager that has taken the screen names its own window on the root window, and
+    // leaves the strip of the tray's panel, when there is one, out of the work area.
+    const bool panel = trayHost != nullptr;
+    if (!WaitFor([&] {
+            return !NumbersOf(QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")).isEmpty() &&
+                   (!panel || WorkArea().height() < screenSize.height());
+        }))
+        throw Failure(QStringLiteral("openbox did not take the screen of %1").arg(display));
+}
+
+void XvfbSession::PointThisProcessAtIt() const {
+    for (const char* variable : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "SESSION_MANAGER",
+                                 "QT_QPA_PLATFORMTHEME", "XDG_CURRENT_DESKTOP"})
+        qunsetenv(variable);
+    for (const char* variable : {"DISPLAY", "XAUTHORITY", "QT_QPA_PLATFORM"})
+        qputenv(variable, environment.value(QLatin1String(variable)).toLocal8Bit());
+}
+
+QList<qint64> XvfbSession::NumbersOf(const QString& window, const QString& property) const {
+    const QStringList target =
+        window == QLatin1String("-root") ? QStringList{window} : QStringList{QStringLiteral("-id"), window};
+    const QString text = Run(QStringLiteral("xprop"), target + QStringList{property});
+    // "NAME(TYPE) = 1, 2" or "NAME(WINDOW): window id # 0x1, 0x2"; nothing when the property is not set.
+    const QRegularExpressionMatch values = QRegularExpression(QStringLiteral("[=#]\\s*(.*)$")).match(text.trimmed());
+    QList<qint64> numbers;
+    if (!values.hasMatch())
+        return numbers;
+    for (const QString& value : values.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const qint64 number = value.trimmed().toLongLong(&ok, 0);
+        if (!ok)
+            return {};
+        numbers.append(number);
+    }
+    return numbers;
+}
+
+QRect XvfbSession::WorkArea() const {
+    const QList<qint64> area = NumbersOf(QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA"));
+    if (area.size() < 4)
+        return {};
+    return QRect(int(area[0]), int(area[1]), int(area[2]), int(area[3]));
+}
+
+QStringList XvfbSession::WindowState(const QString& window) const {
+    const QString text = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return {};
+    QStringList atoms;
+    for (const QString& atom : text.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        atoms << atom.trimmed();
+    return atoms;
+}
+
+QString XvfbSession::ActiveWindow() const {
+    const QList<qint64> active = NumbersOf(QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW"));
+    return active.isEmpty() || active.first() == 0 ? QString() : QString::number(active.first());
+}
+
+QStringList XvfbSession::StackingOrder() const {
+    QStringList windows;
+    for (qint64 window : NumbersOf(QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")))
+        windows << QString::number(window);
+    return windows;
+}
+
+bool XvfbSession::IsViewable(const QString& window) const {
+    return Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window})
+        .contains(QLatin1String("Map State: IsViewable"));
+}
+
+bool XvfbSession::IsInFront(const QString& window) const {
+    const QStringList stacking = StackingOrder();
+    const qsizetype place = stacking.indexOf(window);
+    if (place < 0 || !IsViewable(window) || WindowState(window).contains(QLatin1String("_NET_WM_STATE_HIDDEN")) ||
+        ActiveWindow() != window)
+        return false;
+    const QStringList panels = Search({QStringLiteral("--classname"), QStringLiteral("^panel$")});
+    for (const QString& above : stacking.mid(place + 1))
+        if (!panels.contains(above))
+            return false;
+    return true;
+}
+
+QRect XvfbSession::FrameGeometry(const QString& window) const {
+    const QString text = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+    const QList<int> values = ValuesOfKeys(text, QStringLiteral("^\\s*%1:\\s*(-?\\d+)$"),
+                                           {"Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"});
+    if (values.size() != 4)
+        return {};
+    QRect frame(values[0], values[1], values[2], values[3]);
+    // Left, right, top and bottom: what the manager's frame adds around the window.
+    const QList<qint64> extents = NumbersOf(window, QStringLiteral("_NET_FRAME_EXTENTS"));
+    if (extents.size() == 4)
+        frame.adjust(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
+    return frame;
 }
 
 QString XvfbSession::Run(const QString& program, const QStringList& arguments, int* exitCode, int timeoutMs) const {
@@ -177,16 +313,7 @@ QString XvfbSession::TrayIconWindow(const QString& windowClass) const {
 QList<int> XvfbSession::Geometry(const QString& window) const {
     const QString text =
         Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    QList<int> values;
-    for (const char* key : {"X", "Y", "WIDTH", "HEIGHT"}) {
-        const QRegularExpression line(QStringLiteral("^%1=(-?\\d+)$").arg(QLatin1String(key)),
-                                      QRegularExpression::MultilineOption);
-        const QRegularExpressionMatch match = line.match(text);
-        if (!match.hasMatch())
-            return {};
-        values.append(match.captured(1).toInt());
-    }
-    return values;
+    return ValuesOfKeys(text, QStringLiteral("^%1=(-?\\d+)$"), {"X", "Y", "WIDTH", "HEIGHT"});
 }
 
 bool XvfbSession::WaitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -59,23 +59,6 @@ const TextInk::Script& FindScript(const char* name) {
     throw std::runtime_error(std::string("no such script: ") + name);
 }
 
-// Gives family first for the families the notifier asks for, then fontconfig's own choice
-// (the CJK fallback among it) for what the family lacks.
-QString FontConfiguration(const char* family) {
-    QString rules;
-    for (const char* asked : {"Tahoma", "Segoe UI", "sans-serif"})
-        rules += QStringLiteral(
-                     "  <match target=\"pattern\">\n"
-                     "    <test qual=\"any\" name=\"family\"><string>%1</string></test>\n"
-                     "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>%2</string></edit>\n"
-                     "  </match>\n")
-                     .arg(QLatin1String(asked), QLatin1String(family));
-    return QStringLiteral(
-               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
-               "  <include>/etc/fonts/fonts.conf</include>\n%1</fontconfig>\n")
-        .arg(rules);
-}
-
 // Fifteen feeds whose long addresses differ only in the middle; one has a very long name.
 NotifierUnderTest::FeedList LongAddressFeeds() {
     NotifierUnderTest::FeedList feeds;
@@ -204,6 +187,21 @@ void TakeShots(const ShotSet& set, const QString& folder) {
 }
 
 }  // namespace
+
+QString FontConfiguration(const char* family) {
+    QString rules;
+    for (const char* asked : {"Tahoma", "Segoe UI", "sans-serif"})
+        rules += QStringLiteral(
+                     "  <match target=\"pattern\">\n"
+                     "    <test qual=\"any\" name=\"family\"><string>%1</string></test>\n"
+                     "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>%2</string></edit>\n"
+                     "  </match>\n")
+                     .arg(QLatin1String(asked), QLatin1String(family));
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+               "  <include>/etc/fonts/fonts.conf</include>\n%1</fontconfig>\n")
+        .arg(rules);
+}
 
 void RunFontTour(const XvfbSession& session, const QString& folder) {
     const QTemporaryDir configurations;

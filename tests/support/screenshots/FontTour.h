@@ -12,6 +12,10 @@ class XvfbSession;
 // "Tahoma", "Segoe UI" and sans-serif; the machine's font set is left as it is.
 void RunFontTour(const XvfbSession& session, const QString& folder);
 
+// A fontconfig file's text that gives family first for the families the notifier asks for,
+// then fontconfig's own choice (the CJK fallback among it) for what the family lacks.
+QString FontConfiguration(const char* family);
+
 // The child's side: "--font-shots FOLDER SET" takes the pictures of the set.
 bool IsFontShotsCall(int argc, char** argv);
 int ShowFontShots(int argc, char** argv);

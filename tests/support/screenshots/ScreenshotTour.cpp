@@ -10,7 +10,8 @@
 // takes the windows in other fonts and scripts: popup-SET-SCRIPT.png, main-notifications-SET.png,
 // main-settings-SET.png and feed-selector-SET.png for the sets dejavu, noto, cjk and rtl, and for
 // dejavu and noto popup-SET-title-just-over-SCRIPT.png, focus-button-SET.png and
-// focus-list-item-SET.png.
+// focus-list-item-SET.png. A third (WindowTour.h) takes them under a window manager:
+// main-restored-SET.png, scale2-popup-SET.png and scale2-main-SET.png.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include "TDataModule.h"
 #include "TFormNotif.h"
 #include "UpdateCheck.h"
+#include "WindowTour.h"
 #include "XvfbSession.h"
 
 namespace {
@@ -104,6 +106,7 @@ public:
         SaveUpdateNotice();
         Quit();
         RunFontTour(session, folder);
+        RunWindowTour(folder);
     }
 
 private:
