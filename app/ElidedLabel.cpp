@@ -26,43 +26,43 @@ void ElidedLabel::SetShrinksToShowWhole(bool shrinks) {
     Elide();
 }
 
-std::vector<TextLine> ElidedLabel::LayOut(const QFont& font) const {
+LaidOutText ElidedLabel::LayOut(const QFont& font) const {
     const QRect area = contentsRect();
-    std::vector<TextLine> laidOut = LayOutLines(fullText, font, area, maxLines);
+    LaidOutText text = LayOutText(fullText, font, area, maxLines);
     // Vertical alignment of the lines as a block.
     int shift = 0;
     if (alignment() & Qt::AlignVCenter)
-        shift = (area.height() - LinesHeight(laidOut)) / 2;
+        shift = (area.height() - LinesHeight(text.lines)) / 2;
     else if (alignment() & Qt::AlignBottom)
-        shift = area.height() - LinesHeight(laidOut);
-    for (TextLine& line : laidOut)
+        shift = area.height() - LinesHeight(text.lines);
+    for (TextLine& line : text.lines)
         line.rect.translate(0, std::max(0, shift));
-    return laidOut;
+    return text;
 }
 
 void ElidedLabel::Elide() {
     drawnFont = font();
-    lines = LayOut(drawnFont);
-    if (shrinksToShowWhole && CutShort(lines)) {
+    laidOut = LayOut(drawnFont);
+    if (shrinksToShowWhole && laidOut.cut) {
         if (std::optional<Fitting> whole =
-                FirstSmallerFitting([this](const Fitting& fitting) { return !CutShort(fitting.lines); }, font())) {
+                FirstSmallerFitting([](const Fitting& fitting) { return !fitting.laidOut.cut; }, font())) {
             drawnFont = whole->font;
-            lines = std::move(whole->lines);
+            laidOut = std::move(whole->laidOut);
         }
     }
     // Cut short on fewer lines than wanted: a smaller size of the font makes room for them.
     const std::size_t wanted = std::size_t(std::min(linesShownWhole, maxLines));
-    while (lines.size() < wanted && CutShort(lines)) {
-        const std::size_t shown = lines.size();
-        std::optional<Fitting> more =
-            FirstSmallerFitting([shown](const Fitting& fitting) { return fitting.lines.size() > shown; }, drawnFont);
+    while (laidOut.lines.size() < wanted && laidOut.cut) {
+        const std::size_t shown = laidOut.lines.size();
+        std::optional<Fitting> more = FirstSmallerFitting(
+            [shown](const Fitting& fitting) { return fitting.laidOut.lines.size() > shown; }, drawnFont);
         if (!more)
             break;
         drawnFont = more->font;
-        lines = std::move(more->lines);
+        laidOut = std::move(more->laidOut);
     }
     QStringList texts;
-    for (const TextLine& line : lines)
+    for (const TextLine& line : laidOut.lines)
         texts << line.text;
     setText(texts.join(QLatin1Char('\n')));
 }
@@ -73,15 +73,11 @@ std::optional<ElidedLabel::Fitting> ElidedLabel::FirstSmallerFitting(const std::
     for (int smallerSize = QFontInfo(below).pixelSize() - 1; smallerSize >= smallest; --smallerSize) {
         Fitting fitting{font(), {}};
         fitting.font.setPixelSize(smallerSize);
-        fitting.lines = LayOut(fitting.font);
+        fitting.laidOut = LayOut(fitting.font);
         if (accepts(fitting))
             return fitting;
     }
     return std::nullopt;
-}
-
-bool ElidedLabel::CutShort(const std::vector<TextLine>& laidOut) const {
-    return laidOut.empty() ? !fullText.isEmpty() : laidOut.back().text.endsWith(QChar(0x2026));
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -94,5 +90,5 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     drawFrame(&painter);
     painter.setPen(palette().color(foregroundRole()));
-    DrawLines(painter, lines, drawnFont, alignment(), DrawnDirection());
+    DrawLines(painter, laidOut.lines, drawnFont, alignment(), DrawnDirection());
 }

@@ -38,7 +38,7 @@ public:
     void Elide();
 
     // The lines as drawn, in the label's coordinates, and the font that draws them.
-    const std::vector<TextLine>& Lines() const { return lines; }
+    const std::vector<TextLine>& Lines() const { return laidOut.lines; }
     const QFont& DrawnFont() const { return drawnFont; }
     Qt::LayoutDirection DrawnDirection() const { return TextDirection(fullText); }
 
@@ -47,23 +47,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::vector<TextLine> LayOut(const QFont& font) const;
+    LaidOutText LayOut(const QFont& font) const;
     // The label's font in a size, and the lines that it draws in the label.
     struct Fitting {
         QFont font;
-        std::vector<TextLine> lines;
+        LaidOutText laidOut;
     };
     // From the size below below's down to the smallest that the label draws, the first fitting
     // that accepts.
     std::optional<Fitting> FirstSmallerFitting(const std::function<bool(const Fitting&)>& accepts,
                                                const QFont& below) const;
-    // The lines show less than the whole text.
-    bool CutShort(const std::vector<TextLine>& laidOut) const;
-
     QString fullText;
     int maxLines;
     int linesShownWhole = 1;
     bool shrinksToShowWhole = false;
     QFont drawnFont;
-    std::vector<TextLine> lines;
+    LaidOutText laidOut;
 };

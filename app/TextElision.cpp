@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -129,12 +130,16 @@ QStringList LineTexts(const QString& start, const std::vector<PlacedLine>& place
 
 std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                   const QRect& reserved) {
+    return LayOutText(text, font, area, maxLines, reserved).lines;
+}
+
+LaidOutText LayOutText(const QString& text, const QFont& font, const QRect& area, int maxLines, const QRect& reserved) {
     // A line is at least as high as the font's own ascent and descent (less a faint pixel):
     // fallback fonts only make lines taller.
     const int shortestLine = std::max(1, int(QFontMetricsF(font).height()) - 1);
     const int lineBound = std::min(maxLines, area.height() / shortestLine);
     if (text.isEmpty() || lineBound <= 0 || area.width() <= 0)
-        return {};
+        return {{}, !text.isEmpty()};
     bool cut = false;
     const QString start = VisibleStart(text, qsizetype(lineBound) * area.width(), cut);
     std::vector<QRect> rects;
@@ -171,7 +176,7 @@ std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const 
         last.rect.setHeight(std::max(last.rect.height(), extent.Height()));
         last.baseline = std::max(last.baseline, extent.Baseline());
     }
-    return lines;
+    return {std::move(lines), cut};
 }
 
 // Outlines that pass a line's extent by less than half a pixel leave no more than a faint

@@ -30,6 +30,14 @@ struct TextLine {
 // length.
 std::vector<TextLine> LayOutLines(const QString& text, const QFont& font, const QRect& area, int maxLines,
                                   const QRect& reserved = QRect());
+// The lines of LayOutLines, and whether they leave some of the text out: a text of its own
+// ending with "…" may be shown whole, so the last line's last character does not tell.
+struct LaidOutText {
+    std::vector<TextLine> lines;
+    bool cut = false;
+};
+LaidOutText LayOutText(const QString& text, const QFont& font, const QRect& area, int maxLines,
+                       const QRect& reserved = QRect());
 // The room that one line of text drawn in font needs above and below its baseline.
 struct LineExtent {
     qreal above = 0;

@@ -41,8 +41,16 @@ TEST(PictureLoader, DecodesThePictureAtItsFittedSize) {
         QSize fitted;
     };
     const Case cases[] = {
-        {{2700, 1000}, {270, 100}}, {{3000, 2000}, {270, 180}}, {{2000, 3000}, {137, 206}},
-        {{54, 20}, {270, 100}},     {{270, 206}, {270, 206}},   {{1000, 1000}, {206, 206}},
+        {{2700, 1000}, {270, 100}},
+        {{3000, 2000}, {270, 180}},
+        {{2000, 3000}, {137, 206}},
+        {{54, 20}, {270, 100}},
+        {{270, 206}, {270, 206}},
+        {{1000, 1000}, {206, 206}},
+        // 206.25 high at the box's width: rounds to the box's height, so it fits the width.
+        {{1080, 825}, {270, 206}},
+        // 206.5 high: rounds above the box, so it is fitted into the box whole.
+        {{540, 413}, {269, 206}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PictureLoader::FittedSize(c.picture, box), c.fitted)

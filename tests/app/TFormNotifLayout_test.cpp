@@ -234,10 +234,10 @@ TEST_F(TFormNotifLayoutTest, TitleShowsTwoLinesAndEveryGlyphStaysInItsLineInEver
     }
 }
 
-TEST_F(TFormNotifLayoutTest, TitleJustOverOneLineShowsWholeInTheLargestSizeThatHoldsIt) {
+TEST_F(TFormNotifLayoutTest, TitleOverOneLineShowsWholeInTheLargestSizeThatHoldsIt) {
     ASSERT_TRUE(TextInk::RequireFonts());
     for (const char* family : TextInk::Families()) {
-        for (const TextInk::Title& title : TextInk::JustOverOneLineTitles()) {
+        for (const TextInk::Title& title : TextInk::TitlesASmallerSizeShowsWhole()) {
             SCOPED_TRACE(testing::Message() << family << ", " << title.name);
             MakeForm();
             form->LabelTitle->setFont(TextInk::InFamily(form->LabelTitle->font(), family));
@@ -247,9 +247,7 @@ TEST_F(TFormNotifLayoutTest, TitleJustOverOneLineShowsWholeInTheLargestSizeThatH
             form->ShowNext();
             const ElidedLabel* label = form->LabelTitle;
             const QRect box = label->contentsRect();
-            const int fullWidth = QFontMetrics(label->font()).horizontalAdvance(title.text);
-            ASSERT_GT(fullWidth, box.width()) << "not over one line";
-            ASSERT_LT(fullWidth, box.width() * 3 / 2) << "more than a line and a half";
+            ASSERT_GT(QFontMetrics(label->font()).horizontalAdvance(title.text), box.width()) << "not over one line";
 
             ExpectShownWithin(label, title.text, true);
             // No larger size shows it whole.
@@ -257,9 +255,7 @@ TEST_F(TFormNotifLayoutTest, TitleJustOverOneLineShowsWholeInTheLargestSizeThatH
             if (drawnSize < QFontInfo(label->font()).pixelSize()) {
                 QFont larger = label->DrawnFont();
                 larger.setPixelSize(drawnSize + 1);
-                const std::vector<TextLine> lines = LayOutLines(title.text, larger, box, 2);
-                ASSERT_FALSE(lines.empty());
-                EXPECT_TRUE(lines.back().text.endsWith(Ellipsis)) << "whole in " << drawnSize + 1 << " px too";
+                EXPECT_TRUE(LayOutText(title.text, larger, box, 2).cut) << "whole in " << drawnSize + 1 << " px too";
             }
             ExpectInkWithinLines(label);
         }

@@ -11,16 +11,20 @@
 
 namespace {
 
+LaidOutText InTallBox(const QString& text, int width, int maxLines) {
+    const QRect tallBox(0, 0, width, std::numeric_limits<int>::max() / 2);
+    return LayOutText(text, ElisionTestFont(), tallBox, maxLines);
+}
+
 // The texts of the lines that a box width pixels wide and maxLines lines high shows.
 QStringList ShownLines(const QString& text, int width, int maxLines) {
     QStringList texts;
-    const QRect tallBox(0, 0, width, std::numeric_limits<int>::max() / 2);
-    for (const TextLine& line : LayOutLines(text, ElisionTestFont(), tallBox, maxLines))
+    for (const TextLine& line : InTallBox(text, width, maxLines).lines)
         texts << line.text;
     return texts;
 }
 
-TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
+TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisWhenCut) {
     WidgetTestApplication();
     const QString sentence = QStringLiteral("Les registres paroissiaux de Saint-Germain sont en ligne. ");
     const struct {
@@ -29,11 +33,24 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         int width;
         int maxLines;
         QStringList expected;  // empty: checked by the rules alone
-        bool cut;
+        bool cut;              // some of the text is left out
     } cases[] = {
         {"empty", QString(), 200, 3, {}, false},
-        {"no room", sentence, 200, 0, {}, false},
+        {"no room", sentence, 200, 0, {}, true},
         {"one short line", QStringLiteral("Naissances"), 200, 3, {QStringLiteral("Naissances")}, false},
+        {"whole, ending with its own ellipsis",
+         QStringLiteral("Naissances") + Ellipsis,
+         200,
+         1,
+         {QStringLiteral("Naissances") + Ellipsis},
+         false},
+        {"whole on two lines, ending with its own ellipsis",
+         QStringLiteral("Naissances à Vézelay") + Ellipsis,
+         100,
+         2,
+         {QStringLiteral("Naissances à"), QStringLiteral("Vézelay") + Ellipsis},
+         false},
+        {"cut, ending with its own ellipsis", sentence.repeated(20) + Ellipsis, 200, 3, {}, true},
         {"trailing line break", QStringLiteral("Naissances\n"), 200, 1, {QStringLiteral("Naissances")}, false},
         {"line breaks kept",
          QStringLiteral("Un\r\nDeux\rTrois"),
@@ -61,12 +78,14 @@ TEST(TextElision, LinesFitTheBoxAndEndWithAnEllipsisOnlyWhenCut) {
         if (!entry.expected.isEmpty() || entry.text.isEmpty() || entry.maxLines == 0) {
             EXPECT_EQ(lines, entry.expected);
         }
+        EXPECT_EQ(InTallBox(entry.text, entry.width, entry.maxLines).cut, entry.cut);
         EXPECT_LE(lines.size(), std::max(entry.maxLines, 0));
         for (const QString& line : lines)
             EXPECT_LE(metrics.horizontalAdvance(line), entry.width) << line.toStdString();
         if (lines.isEmpty())
             continue;
-        EXPECT_EQ(lines.last().endsWith(Ellipsis), entry.cut) << lines.last().toStdString();
+        EXPECT_EQ(lines.last().endsWith(Ellipsis), entry.cut || entry.text.endsWith(Ellipsis))
+            << lines.last().toStdString();
         // What is shown is the start of the text, in order, nothing skipped.
         QString shown = lines.join(QString()).remove(Ellipsis).remove(u' ');
         QString text = entry.text.left(shown.size() * 2 + 10).remove(u' ').remove(u'\n').remove(u'\r');

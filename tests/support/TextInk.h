@@ -60,17 +60,25 @@ inline const std::vector<Script>& Scripts() {
     return scripts;
 }
 
-// Titles a little wider than the pop-up's title box in its font at full size (in some fonts a
-// line of them and a bit; CJK in any font): one line cannot hold them, two can.
+// Titles wider than the pop-up's title box in its font at full size, that a smaller size shows
+// whole: a little wider (in some fonts a line of them and a bit; CJK in any font), so that one
+// line cannot hold them and two can, and titles that end with "…" of their own, whose last
+// character does not tell whether they were cut.
 struct Title {
     const char* name;
     QString text;
 };
-inline const std::vector<Title>& JustOverOneLineTitles() {
+
+inline const std::vector<Title>& TitlesASmallerSizeShowsWhole() {
     static const std::vector<Title> titles{
         {"French", QStringLiteral("Image immense en pixels (12000 × 9000)")},
         {"Japanese", QStringLiteral("戸籍謄本の読み方講座を十二月に開催します")},
         {"Chinese", QStringLiteral("家谱研究会将于十二月举办户籍档案阅读讲座")},
+        {"French-own-ellipsis", QStringLiteral("Image immense en pixels (12000 × 9000)…")},
+        {"French-two-lines-own-ellipsis",
+         QStringLiteral("Les registres paroissiaux de la commune de Saint-Martin numérisés et mis en ligne…")},
+        {"Japanese-two-lines-own-ellipsis",
+         QStringLiteral("戸籍謄本の読み方講座を十二月に開催します。明治時代の古い戸籍の読み方を学びましょう…")},
     };
     return titles;
 }

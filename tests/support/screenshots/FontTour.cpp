@@ -113,10 +113,10 @@ QRect OnScreen(const QWidget* window) {
     return window->frameGeometry();
 }
 
-// The pop-up with titles a little wider than a line of its title box: shown whole.
+// The pop-up with titles wider than a line of its title box: shown whole.
 void TakeTitleShots(const QString& folder, const QString& tag) {
     int number = 200;
-    for (const TextInk::Title& title : TextInk::JustOverOneLineTitles()) {
+    for (const TextInk::Title& title : TextInk::TitlesASmallerSizeShowsWhole()) {
         FormNotif->AddNotification(Item(title.text, FindScript("French").description, ++number));
         FormNotif->ShowNext();
         Save(GrabSteady(OnScreen(FormNotif)), folder,
