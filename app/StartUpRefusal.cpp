@@ -48,6 +48,11 @@ QString StoreFaultText(const Exception& failure) {
             return QStringLiteral("ses tables n'ont pas la forme attendue");
         case StoreFault::ReadOnly:
             return QStringLiteral("il ne peut pas être créé ou modifié (lecture seule)");
+        case StoreFault::CannotOpen: {
+            const int error = SystemErrorOf(failure);
+            const QString cannotOpen = QStringLiteral("il ne peut pas être ouvert");
+            return error == 0 ? cannotOpen : cannotOpen + QStringLiteral(" (%1)").arg(SystemErrorText(error));
+        }
         case StoreFault::NotDatabase:
             return QStringLiteral("ce n'est pas une base de données, ou elle est endommagée");
         case StoreFault::DiskFull:

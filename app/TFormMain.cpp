@@ -1,6 +1,7 @@
 #include "TFormMain.h"
 
 #include "MessageBox.h"
+#include "PrivateFolder.h"
 #include "TFormNotif.h"
 #include "TNotifierApplication.h"
 #include "UpdateCheck.h"
@@ -11,7 +12,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDir>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QLineEdit>
@@ -149,8 +149,7 @@ QString TFormMain::ComputeStartupLink() {
 
 void TFormMain::FormShow() {
     AppDataPath = ComputeAppDataPath();
-    if (!QFileInfo(AppDataPath).isDir())
-        QDir().mkpath(AppDataPath);
+    MakeOrCheckPrivateFolder(AppDataPath);
     StartupLink = ComputeStartupLink();
 }
 

@@ -1,6 +1,7 @@
 // The start-up sequence of the main window.
 #include "ItemKeys.h"
 #include "OutilAnalyseRSS.h"
+#include "PrivateFolder.h"
 #include "StartUpCleanUp.h"
 #include "StartUpRefusal.h"
 #include "TDataModule.h"
@@ -12,9 +13,7 @@
 #include "UpdateCheck.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 
 // Run once inside the window's construction, on the main thread. The store is made and
@@ -24,8 +23,7 @@
 void TFormMain::FormCreate() {
     SetUpLists();
     AppDataPath = ComputeAppDataPath();
-    if (!QFileInfo(AppDataPath).isDir())
-        QDir().mkpath(AppDataPath);
+    MakeOrCheckPrivateFolder(AppDataPath);
     // A leftover installer of an earlier run and the copies it ran from; a missing one is no
     // error. So are the feed files of polls that an ended run left unfinished.
     QFile::remove(UpdateCheck::InstallerPath(AppDataPath));

@@ -42,6 +42,11 @@ SqliteConnection::SqliteConnection(const QString& file, bool create, int busyTim
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
     const int result = sqlite3_open_v2(PathWithResolvedFolder(file).toUtf8().constData(), &connection, flags, nullptr);
     try {
+        // A file that is there and still cannot be opened is not read-only: the system refused
+        // it, for a reason of its own (its permissions, most often).
+        if (result != SQLITE_OK && !create && (sqlite3_errcode(connection) & 0xff) == SQLITE_CANTOPEN)
+            throw StoreFileRefused(StoreFault::CannotOpen, QStringLiteral("Cannot open the store file %1").arg(file),
+                                   sqlite3_system_errno(connection));
         if (result != SQLITE_OK)
             throw SqliteFailure(connection, QStringLiteral("Cannot open the store file %1").arg(file));
         Configure(inspect);

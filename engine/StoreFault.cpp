@@ -37,3 +37,11 @@ StoreFault StoreFaultOf(const Exception& failure) {
         return FaultOfSqliteError(*sqlite);
     return StoreFault::Other;
 }
+
+int SystemErrorOf(const Exception& failure) {
+    if (const auto* refused = dynamic_cast<const StoreFileRefused*>(&failure))
+        return refused->SystemError;
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&failure))
+        return sqlite->SystemError;
+    return 0;
+}

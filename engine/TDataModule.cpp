@@ -1,6 +1,5 @@
 #include "TDataModule.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <mutex>
@@ -10,6 +9,7 @@
 
 #include "MessageBox.h"
 #include "OutilHttp.h"
+#include "PrivateFolder.h"
 #include "SqliteConnection.h"
 #include "StoreFault.h"
 
@@ -151,7 +151,7 @@ void TDataModuleBDD::Init() {
 void TDataModuleBDD::CheckDatabase() {
     const qsizetype separator = databaseFile.lastIndexOf(QLatin1Char('/'));
     const QString folder = databaseFile.left(separator);
-    if (separator > 0 && !QDir().mkpath(folder))
+    if (separator > 0 && MakeOrCheckPrivateFolder(folder).outcome == PrivateFolderCheck::Outcome::NotMade)
         throw Exception(QStringLiteral("Cannot create the folder %1 of the store file %2").arg(folder, databaseFile));
     Connect();
     // The tables that the file lacks, each as the function that creates it.

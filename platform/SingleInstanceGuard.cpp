@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include "PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -62,7 +64,7 @@ QString SingleInstanceGuard::LockFilePath(const QString& folder, const QString& 
 }
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& name) {
-    QDir().mkpath(folder);
+    MakeOrCheckPrivateFolder(folder);
     descriptor = OpenTrustedLockFile(LockFilePath(folder, name), state, error);
     if (descriptor < 0)
         return;

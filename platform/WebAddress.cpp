@@ -80,8 +80,10 @@ std::optional<WebAddress> WebAddress::Parse(const QString& typed) {
         return FromParts(*scheme, reading->rest);
     if (!reading->plain)
         return std::nullopt;
-    // "feed:https://host/path": the web address that the other scheme names keeps its own.
-    if (const auto inner = ReadScheme(reading->rest))
+    // "feed:https://host/path" or "feed://https://host/path": the web address that the other
+    // scheme names keeps its own.
+    const QStringView named = reading->rest.startsWith(u"//") ? reading->rest.mid(2) : reading->rest;
+    if (const auto inner = ReadScheme(named))
         if (const auto scheme = WebSchemeNamed(inner->scheme))
             return FromParts(*scheme, inner->rest);
     return FromParts(TransferScheme::Http, reading->rest);

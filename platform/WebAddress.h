@@ -22,7 +22,7 @@ QString SchemeName(TransferScheme scheme);
 // case. So an address that reads as https is https, and goes over TLS or not at all.
 // Another scheme written plainly ("feed://host/path") names a web address fetched over HTTP
 // with its host, port and path; written before a whole http or https address
-// ("feed:https://host/path"), it leaves that address as it is. A scheme that needed setting
+// ("feed:https://host/path", "feed://https://host/path"), it leaves that address as it is. A scheme that needed setting
 // aside and still reads as none of these is refused, as is an address without a host.
 // The rest of the address is sent percent-encoded as a browser sends what was typed.
 class WebAddress {

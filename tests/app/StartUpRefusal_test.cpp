@@ -283,6 +283,12 @@ TEST_F(StartUpRefusalTest, AStoreThatCannotBeUsedIsSaidAndLeftUntouched) {
              ASSERT_EQ(chmod(Path(Store()).constData(), 0400), 0);
          },
          store + QStringLiteral("il ne peut pas être créé ou modifié (lecture seule)")},
+        {"file the user cannot open",
+         [&] {
+             MakeSqliteFile(Store(), "CREATE TABLE TabIeInfo (Champs VARCHAR(10), Donnees VARCHAR(30));");
+             ASSERT_EQ(chmod(Path(Store()).constData(), 0000), 0);
+         },
+         store + QStringLiteral("il ne peut pas être ouvert (permission refusée).")},
         {"read-only folder at the first start",
          [&] {
              const QString lock =

@@ -1018,6 +1018,7 @@ TEST(AnalyseFeedsTls, AnAddressThatReadsAsHttpsIsFetchedOverTlsOrNotAtAll) {
         {u"https\t://", Outcome::ReadOverTls},
         {u"feed:https://", Outcome::ReadOverTls},
         {u"Feed:HTTPS://", Outcome::ReadOverTls},
+        {u"feed://https://", Outcome::ReadOverTls},
         {u"%68ttps://", Outcome::ReadOverTls},
         {u"%E2%80%8Bhttps://", Outcome::ReadOverTls},
         {u"x https://", Outcome::Refused},

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -122,18 +123,18 @@ private:
 };
 
 // The guard comes before the start-up that would make the data folder: it makes it as
-// the start-up would, missing parents included.
-TEST_F(SingleInstanceGuardTest, MissingDataFolderIsMadeWithTheUsersUmask) {
+// the start-up would, for its user alone, its missing parents with the user's umask.
+TEST_F(SingleInstanceGuardTest, MissingDataFolderIsMadePrivateItsParentsWithTheUsersUmask) {
     const QString folder = Path(QStringLiteral("share/NotificationsCorvanelle/"));
     {
         ScopedUmask mask(027);
         EXPECT_EQ(SingleInstanceGuard(folder, Name).State(), SingleInstanceGuard::Result::Acquired);
     }
-    for (const QString& made : {folder, Path(QStringLiteral("share"))}) {
+    for (const auto& [made, mode] : {std::pair{folder, 0700u}, std::pair{Path(QStringLiteral("share")), 0750u}}) {
         struct stat status {};
         ASSERT_EQ(lstat(QFile::encodeName(made).constData(), &status), 0);
         EXPECT_TRUE(S_ISDIR(status.st_mode));
-        EXPECT_EQ(status.st_mode & 07777, 0750u) << made.toStdString();
+        EXPECT_EQ(status.st_mode & 07777, mode) << made.toStdString();
     }
     // A folder that cannot be made guards nothing, and says why.
     QFile file(Path(QStringLiteral("fichier")));

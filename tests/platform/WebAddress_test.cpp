@@ -28,6 +28,10 @@ TEST(WebAddress, TheSchemeIsReadAsItLooksAndTheAddressSentIsTheOneRead) {
         {u"Feed://h/f", "http://h/f"},
         {u"feed:https://h/f", "https://h/f", Https},
         {u"feed:http://h/f", "http://h/f"},
+        {u"feed://https://h/f", "https://h/f", Https},
+        {u"FEED://HTTP://h:8080/f", "http://h:8080/f"},
+        {u"feed://\u200Bhttps://h/f", "https://h/f", Https},
+        {u"feed://https:8443/f", nullptr},
         // Invisible characters, white space, compatibility forms and escapes in the scheme.
         {u"\u200Ehttps://h/f", "https://h/f", Https},
         {u"ht\u200Btps://h/f", "https://h/f", Https},
