@@ -144,16 +144,23 @@ xmlEntityPtr XmlExpansionBudget::LookUpParameterEntity(void* userData, const xml
     return Of(parse).Referred(parse, name, true);
 }
 
-// An internal entity's replacement text is parsed as markup where it is referred to: its
-// start tags are held to the same bound on attributes as the document's.
+// An internal entity's replacement text is parsed as markup where it is referred to: the
+// start tags of a general entity and the attribute declarations of a parameter entity are held
+// to the same bounds as the document's.
 void XmlExpansionBudget::DeclareEntity(void* userData, const xmlChar* name, int type, const xmlChar* publicId,
                                        const xmlChar* systemId, xmlChar* content) {
     XmlExpansionBudget& budget = Of(userData);
-    if (type == XML_INTERNAL_GENERAL_ENTITY && content != nullptr &&
-        MostAttributesInOneTag(reinterpret_cast<const char*>(content)) > XmlDocument::MaxAttributesPerElement) {
-        budget.Stop(static_cast<xmlParserCtxtPtr>(userData),
-                    QStringLiteral("an entity holds an element with more than %1 attributes")
-                        .arg(XmlDocument::MaxAttributesPerElement));
+    const MarkupCounts counts =
+        content != nullptr ? CountMarkup(reinterpret_cast<const char*>(content)) : MarkupCounts();
+    QString overBound;
+    if (type == XML_INTERNAL_GENERAL_ENTITY && counts.mostAttributesInOneTag > XmlDocument::MaxAttributesPerElement)
+        overBound = QStringLiteral("an entity holds an element with more than %1 attributes")
+                        .arg(XmlDocument::MaxAttributesPerElement);
+    if (type == XML_INTERNAL_PARAMETER_ENTITY && counts.mostValuesInOneList > XmlDocument::MaxValuesPerAttributeList)
+        overBound = QStringLiteral("an entity declares an attribute with more than %1 listed values")
+                        .arg(XmlDocument::MaxValuesPerAttributeList);
+    if (!overBound.isEmpty()) {
+        budget.Stop(static_cast<xmlParserCtxtPtr>(userData), overBound);
         return;
     }
     budget.declaredName = reinterpret_cast<const char*>(name);
