@@ -291,6 +291,12 @@ QByteArray NestedNamespaces(int depth, int perElement, const QByteArray& inner, 
     return start + inner.repeated(count) + end;
 }
 
+// `count` elements of 255 attributes of a prefix that the outermost of NestedNamespaces(250, 250)
+// declares: the parser looks each attribute's prefix up through the 62,500 declarations in scope.
+QByteArray PrefixedAttributesInNestedNamespaces(int count) {
+    return NestedNamespaces(250, 250, ElementWithAttributes("q:a", 255, "q:a"), count).insert(2, " xmlns:q=\"u\"");
+}
+
 // An attribute declaration of r whose type lists `count` values: names, or notations when `type`
 // is "NOTATION ".
 QByteArray ListedValuesDeclaration(int count, const QByteArray& type = "") {
@@ -356,6 +362,8 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
          longAttributeDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
         {"elements looked up through 62,500 namespaces in scope", NestedNamespaces(250, 250, "<a/>", 10000), false},
         {"a few elements looked up through them", NestedNamespaces(250, 250, "<a/>", 100), true},
+        {"prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(10), false},
+        {"one element of prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(1), true},
         {"attributes up to the bound", ElementWithAttributes("r", over - 1), true},
         {"one attribute past the bound", ElementWithAttributes("r", over), false},
         {"namespace declarations past the bound", ElementWithAttributes("r", over, "xmlns:n"), false},
