@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -101,6 +103,55 @@ std::string NamespaceDeclarations(int depth, int perElement, int count, bool nes
     return start + Repeated("<a/>", count) + end;
 }
 
+// `count` values t0, t1... of a list "(t0|t1|...)".
+std::string ListedValues(int count) {
+    std::string values;
+    for (int index = 0; index < count; ++index)
+        values += (index == 0 ? "(t" : "|t") + std::to_string(index);
+    return values + ")";
+}
+
+// `count` attribute declarations of elements l0, l1... each listing `values` values, or when
+// `listed` is false the same lists as their default values.
+std::string ListDeclarations(int values, int count, bool listed) {
+    const std::string list = ListedValues(values);
+    std::string declarations;
+    for (int index = 0; index < count; ++index)
+        declarations +=
+            "<!ATTLIST l" + std::to_string(index) + " k " + (listed ? list + " \"t0\">" : "CDATA \"" + list + "\">");
+    return declarations;
+}
+
+// An RSS document written in `encoding` (the name its declaration gives), converted by iconv.
+std::string Encoded(const std::string& encoding, const std::string& doctype, const std::string& content) {
+    std::string utf8 = Rss(doctype, content);
+    utf8.replace(utf8.find("UTF-8"), 5, encoding);
+    const iconv_t converter = iconv_open(encoding.c_str(), "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return {};
+    std::string converted(utf8.size() * 2, '\0');
+    char* in = utf8.data();
+    std::size_t inLeft = utf8.size();
+    char* out = converted.data();
+    std::size_t outLeft = converted.size();
+    iconv(converter, &in, &inLeft, &out, &outLeft);
+    iconv_close(converter);
+    converted.resize(converted.size() - outLeft);
+    return converted;
+}
+
+// Inside an element declaring prefix q, 246 nested elements declaring 255 prefixes each, and
+// inside them `count` elements of 255 attributes: prefixed by q, whose look-up passes every
+// declaration in scope, or unprefixed, which no look-up concerns.
+std::string AttributesInNestedNamespaces(int count, bool prefixed) {
+    std::string element = "<q:e";
+    for (int index = 0; index < 255; ++index)
+        element += (prefixed ? " q:a" : " a") + std::to_string(index) + "=\"\"";
+    element += "/>\n";
+    std::string declarations = NamespaceDeclarations(246, 255, 0, true);
+    return "<w xmlns:q=\"urn:q\">" + declarations.insert(declarations.find("</e>"), Repeated(element, count)) + "</w>";
+}
+
 struct Case {
     std::string name;
     std::string description;
@@ -154,7 +205,50 @@ std::vector<Case> Cases() {
          "control: the 250 side by side",
          [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 300'000, true))); },
          [=] { return Rss({}, Item(0, "d", NamespaceDeclarations(250, 250, 300'000, false))); }},
+        {"listed-values-80k",
+         "one attribute declaration listing 80,000 values (549 kB); control: the list as a default",
+         [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(80'000, 1, true) + "]>\n", Items(10, "d")); },
+         [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(80'000, 1, false) + "]>\n", Items(10, "d")); }},
+        {"listed-notations-20k", "one attribute declaration listing 20,000 notations",
+         [=] {
+             return Rss("<!DOCTYPE rss [<!ATTLIST item k NOTATION " + ListedValues(20'000) + " #IMPLIED>]>\n",
+                        Items(10, "d"));
+         },
+         [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(20'000, 1, false) + "]>\n", Items(10, "d")); }},
+        {"ebcdic-attributes-50k", "50,000 attributes on one element in IBM037 (539 kB); control: 500 elements of 100",
+         [=] { return Encoded("IBM037", {}, Item(0, "d", ElementsWithAttributes("x", 50'000, 1))); },
+         [=] { return Encoded("IBM037", {}, Item(0, "d", ElementsWithAttributes("x", 100, 500))); }},
+        {"shift-jis-attributes-50k",
+         "50,000 attributes on one element in Shift_JIS, after a declared name whose second byte is '['; "
+         "control: 500 elements of 100",
+         [=] {
+             return Encoded("Shift_JIS", "<!DOCTYPE rss [<!ELEMENT \u30BC ANY>]>\n",
+                            Item(0, "d", ElementsWithAttributes("x", 50'000, 1)));
+         },
+         [=] {
+             return Encoded("Shift_JIS", "<!DOCTYPE rss [<!ELEMENT \u30BC ANY>]>\n",
+                            Item(0, "d", ElementsWithAttributes("x", 100, 500)));
+         }},
+        {"prefixed-attributes-1.2MB",
+         "32 elements of 255 prefixed attributes inside 246 nested ones declaring 255 prefixes each; "
+         "control: the attributes unprefixed",
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(32, true))); },
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(32, false))); }},
+        {"prefixed-attributes-32MiB", "the same with 66 elements, padded to 32 MiB",
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(66, true)), bodyCap); },
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(66, false)), bodyCap); }},
         // The worst documents within the bounds.
+        {"listed-values-at-bound-32MiB",
+         "21,000 attribute declarations listing 256 values each, padded to 32 MiB; control: the lists as defaults",
+         [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 21'000, true) + "]>\n", Items(10, "d"), bodyCap); },
+         [=] {
+             return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 21'000, false) + "]>\n", Items(10, "d"), bodyCap);
+         }},
+        {"prefixed-attributes-at-bound",
+         "2 elements of 255 prefixed attributes inside the 246 nested ones, within the bound for any document; "
+         "control: the attributes unprefixed",
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(2, true))); },
+         [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(2, false))); }},
         {"attributes-at-bound-9.6MB",
          "3,400 elements of 256 attributes, 9.6 MB (libxml2 refuses such an item past 10 MB by itself); control: "
          "elements of 8",

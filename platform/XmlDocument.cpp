@@ -1,6 +1,7 @@
 #include "XmlDocument.h"
 
 #include "Exception.h"
+#include "XmlDecodedMarkup.h"
 #include "XmlExpansionBudget.h"
 #include "XmlTagAttributes.h"
 
@@ -133,6 +134,27 @@ xmlAttr* FindAttribute(xmlNode* node, const QString& name) {
     return nullptr;
 }
 
+// The parser's checks of the attributes of one tag and of the values of one declared list
+// are quadratic, and run before any handler: those counts are taken first, on the markup as
+// the parser will decode it (its messages about the decoding come again in the parse).
+void ThrowWhenTheParseWouldBeQuadratic(const QByteArray& bytes, const QString& name) {
+    const MarkupCounts counts = [&bytes] {
+        const ParserErrorCollector repeatedByTheParse;
+        const QByteArray markup = MarkupAsTheParserDecodesIt(bytes);
+        return CountMarkup(std::string_view(markup.constData(), static_cast<std::size_t>(markup.size())));
+    }();
+    if (counts.mostAttributesInOneTag > XmlDocument::MaxAttributesPerElement)
+        throw Exception(QStringLiteral("The XML document %1 is refused: it has an element with more than %2 attributes")
+                            .arg(name)
+                            .arg(XmlDocument::MaxAttributesPerElement));
+    if (counts.mostValuesInOneList > XmlDocument::MaxValuesPerAttributeList)
+        throw Exception(
+            QStringLiteral(
+                "The XML document %1 is refused: its document type lists more than %2 values for one attribute")
+                .arg(name)
+                .arg(XmlDocument::MaxValuesPerAttributeList));
+}
+
 }  // namespace
 
 XmlNodeKind XmlNode::Kind() const {
@@ -234,14 +256,9 @@ XmlDocument XmlDocument::LoadFromBytes(const QByteArray& bytes, const QString& n
     std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
     if (!context)
         throw Exception(QStringLiteral("Cannot create an XML parser for %1").arg(name));
-    const QByteArray markup = MarkupAsBytes(bytes);
-    if (MostAttributesInOneTag(std::string_view(markup.constData(), static_cast<std::size_t>(markup.size()))) >
-        MaxAttributesPerElement)
-        throw Exception(QStringLiteral("The XML document %1 is refused: it has an element with more than %2 attributes")
-                            .arg(name)
-                            .arg(MaxAttributesPerElement));
     const QByteArray url = name.toUtf8();
     ParserErrorCollector errors;
+    ThrowWhenTheParseWouldBeQuadratic(bytes, name);
     // Attribute defaults come from the internal subset alone: the external one is never read.
     context->sax->externalSubset = nullptr;
     const XmlExpansionBudget budget(context.get(), static_cast<std::size_t>(bytes.size()));

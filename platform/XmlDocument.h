@@ -111,6 +111,10 @@ public:
     // declaration of an element with the earlier ones: real elements have a few dozen at most.
     static constexpr std::size_t MaxAttributesPerElement = 256;
 
+    // The parser compares each value that an attribute declaration lists ("(a|b|c)", names or
+    // notations) with every earlier one of the list: real lists have a few values.
+    static constexpr std::size_t MaxValuesPerAttributeList = 256;
+
     // Raise Exception naming the file (or the given name) when the document is empty, not
     // well-formed or over a bound, or when the file cannot be read.
     static XmlDocument LoadFromFile(const QString& fileName);

@@ -14,8 +14,9 @@ namespace {
 // blocks (the record, its text and a copy of a name or prefix).
 constexpr std::size_t allocationOverhead = 32;
 
-// A step of a namespace look-up compares two pointers: far cheaper than parsing a byte.
-constexpr std::size_t namespaceStepsPerByte = 16;
+// A step of the look-up of an element's namespace compares two pointers: far cheaper than
+// parsing a byte. The look-up of a prefixed attribute's namespace costs about a byte a step.
+constexpr std::size_t elementNamespaceStepsPerByte = 16;
 
 std::size_t Length(const xmlChar* text) {
     return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
@@ -144,16 +145,23 @@ xmlEntityPtr XmlExpansionBudget::LookUpParameterEntity(void* userData, const xml
     return Of(parse).Referred(parse, name, true);
 }
 
-// An internal entity's replacement text is parsed as markup where it is referred to: its
-// start tags are held to the same bound on attributes as the document's.
+// An internal entity's replacement text is parsed as markup where it is referred to: the
+// start tags of a general entity and the attribute declarations of a parameter entity are held
+// to the same bounds as the document's.
 void XmlExpansionBudget::DeclareEntity(void* userData, const xmlChar* name, int type, const xmlChar* publicId,
                                        const xmlChar* systemId, xmlChar* content) {
     XmlExpansionBudget& budget = Of(userData);
-    if (type == XML_INTERNAL_GENERAL_ENTITY && content != nullptr &&
-        MostAttributesInOneTag(reinterpret_cast<const char*>(content)) > XmlDocument::MaxAttributesPerElement) {
-        budget.Stop(static_cast<xmlParserCtxtPtr>(userData),
-                    QStringLiteral("an entity holds an element with more than %1 attributes")
-                        .arg(XmlDocument::MaxAttributesPerElement));
+    const MarkupCounts counts =
+        content != nullptr ? CountMarkup(reinterpret_cast<const char*>(content)) : MarkupCounts();
+    QString overBound;
+    if (type == XML_INTERNAL_GENERAL_ENTITY && counts.mostAttributesInOneTag > XmlDocument::MaxAttributesPerElement)
+        overBound = QStringLiteral("an entity holds an element with more than %1 attributes")
+                        .arg(XmlDocument::MaxAttributesPerElement);
+    if (type == XML_INTERNAL_PARAMETER_ENTITY && counts.mostValuesInOneList > XmlDocument::MaxValuesPerAttributeList)
+        overBound = QStringLiteral("an entity declares an attribute with more than %1 listed values")
+                        .arg(XmlDocument::MaxValuesPerAttributeList);
+    if (!overBound.isEmpty()) {
+        budget.Stop(static_cast<xmlParserCtxtPtr>(userData), overBound);
         return;
     }
     budget.declaredName = reinterpret_cast<const char*>(name);
@@ -181,7 +189,7 @@ void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element
     budget.declareAttribute(userData, element, name, type, kind, defaultValue, values);
 }
 
-// Before this, the parser looked up the namespace of the element and of each of its
+// Before this, the parser looked up the namespace of the element and of each of its prefixed
 // attributes through the declarations in scope, innermost first.
 void XmlExpansionBudget::StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                       const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
@@ -189,7 +197,10 @@ void XmlExpansionBudget::StartElement(void* userData, const xmlChar* localName, 
     XmlExpansionBudget& budget = Of(userData);
     const auto parse = static_cast<xmlParserCtxtPtr>(userData);
     const auto inScope = static_cast<std::size_t>(std::max(parse->nsNr / 2, 0));
-    std::size_t weight = inScope * static_cast<std::size_t>(1 + attributeCount) / namespaceStepsPerByte;
+    std::size_t prefixedAttributes = 0;
+    for (int index = 0; index < attributeCount; ++index)
+        prefixedAttributes += attributes[index * 5 + 1] != nullptr ? 1 : 0;
+    std::size_t weight = inScope / elementNamespaceStepsPerByte + inScope * prefixedAttributes;
     if (!budget.defaultsWeight.empty()) {
         const auto defaults = budget.defaultsWeight.find(ElementName(prefix, localName));
         weight += defaults != budget.defaultsWeight.end() ? defaults->second : 0;

@@ -16,11 +16,12 @@
 // - the work of substitution, defaults and namespaces: each reference weighs the text it adds
 //   and the text it joins, which libxml2 reads again to merge them; each element, the attribute
 //   and namespace defaults that the document type declares for it, and the look-ups of its
-//   namespaces through the declarations in scope. Their sum stays within
+//   namespaces and of its prefixed attributes' through the declarations in scope. Their sum stays within
 //   XmlDocument::ExpansionPerInputByte times the input (XmlDocument::MinimumExpansion at least);
 // - attribute declarations of one element, and attributes in one start tag of an entity's
-//   replacement text, to XmlDocument::MaxAttributesPerElement (the document's own start tags
-//   are checked before the parse).
+//   replacement text, to XmlDocument::MaxAttributesPerElement, and the values that an attribute
+//   declaration in a parameter entity lists to XmlDocument::MaxValuesPerAttributeList (the
+//   document's own start tags and declarations are checked before the parse).
 // Lives on the stack of the parse; the context's private pointer leads to it.
 class XmlExpansionBudget {
 public:

@@ -1,19 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-
 #include <cstddef>
 #include <string_view>
 
-// The most attributes (namespace declarations included) that one start tag of the markup
-// writes. A linear scan that the parser's own checks would otherwise make quadratic: libxml2
-// compares each attribute of a tag with every earlier one. Comments, CDATA sections,
-// processing instructions and declarations (the document type with its internal subset) are
-// skipped; an attribute is counted by its '=' outside quotes. The markup is read as bytes of an
-// encoding that writes markup characters in ASCII.
-std::size_t MostAttributesInOneTag(std::string_view markup);
+// What the parser's own checks would make quadratic, counted by a linear scan before them.
+struct MarkupCounts {
+    // The most attributes (namespace declarations included) that one start tag writes:
+    // libxml2 compares each attribute of a tag with every earlier one.
+    std::size_t mostAttributesInOneTag = 0;
+    // The most values that one attribute declaration lists, names or notations
+    // ("(a|b|c)"): libxml2 compares each with every earlier one of the list.
+    std::size_t mostValuesInOneList = 0;
+};
 
-// The document's bytes with each character unit of UTF-16 or UCS-4 (told by the byte order
-// mark or by how "<" is written at the start) narrowed to one byte: the unit itself when it is
-// ASCII, 0x80 otherwise; other documents are returned as they are.
-QByteArray MarkupAsBytes(const QByteArray& document);
+// Counts in markup read as UTF-8 (or any encoding that writes markup characters in ASCII).
+// Comments, CDATA sections and processing instructions are skipped, and so are quoted
+// literals; an attribute is counted by its '=', a listed value by the '(' or '|' before it.
+MarkupCounts CountMarkup(std::string_view markup);

@@ -2,6 +2,7 @@
 #include "Exception.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -290,6 +291,37 @@ QByteArray NestedNamespaces(int depth, int perElement, const QByteArray& inner, 
     return start + inner.repeated(count) + end;
 }
 
+// `count` elements of 255 attributes of a prefix that the outermost of NestedNamespaces(250, 250)
+// declares: the parser looks each attribute's prefix up through the 62,500 declarations in scope.
+QByteArray PrefixedAttributesInNestedNamespaces(int count) {
+    return NestedNamespaces(250, 250, ElementWithAttributes("q:a", 255, "q:a"), count).insert(2, " xmlns:q=\"u\"");
+}
+
+// An attribute declaration of r whose type lists `count` values: names, or notations when `type`
+// is "NOTATION ".
+QByteArray ListedValuesDeclaration(int count, const QByteArray& type = "") {
+    QByteArrayList values;
+    for (int index = 0; index < count; ++index)
+        values += "t" + QByteArray::number(index);
+    return "<!ATTLIST r k " + type + "(" + values.join('|') + ") #IMPLIED>";
+}
+
+// Text of printable ASCII characters in EBCDIC, code page 037.
+QByteArray Ebcdic037(const QByteArray& ascii) {
+    static const QByteArray fromSpaceToTilde = QByteArray::fromHex(
+        "405a7f7b5b6c507d4d5d5c4e6b604b61f0f1f2f3f4f5f6f7f8f97a5e4c7e6e6f7cc1c2c3c4c5c6c7c8c9d1d2d3d4d5d6d7d8d9e2e3e4e5"
+        "e6e7e8e9bae0bbb06d79818283848586878889919293949596979899a2a3a4a5a6a7a8a9c04fd0a1");
+    QByteArray bytes;
+    for (const char character : ascii)
+        bytes += fromSpaceToTilde[character - ' '];
+    return bytes;
+}
+
+QByteArray Encoded(QStringConverter::Encoding encoding, const QByteArray& utf8) {
+    QStringEncoder encoder(encoding);
+    return encoder(QString::fromUtf8(utf8));
+}
+
 QByteArray Utf16WithByteOrderMark(const QString& text) {
     QByteArray bytes("\xFF\xFE");
     for (const QChar unit : text) {
@@ -330,6 +362,8 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
          longAttributeDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
         {"elements looked up through 62,500 namespaces in scope", NestedNamespaces(250, 250, "<a/>", 10000), false},
         {"a few elements looked up through them", NestedNamespaces(250, 250, "<a/>", 100), true},
+        {"prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(10), false},
+        {"one element of prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(1), true},
         {"attributes up to the bound", ElementWithAttributes("r", over - 1), true},
         {"one attribute past the bound", ElementWithAttributes("r", over), false},
         {"namespace declarations past the bound", ElementWithAttributes("r", over, "xmlns:n"), false},
@@ -355,6 +389,54 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
          Utf16WithByteOrderMark(
              QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + ElementWithAttributes("r", over - 1))),
          true},
+    };
+    for (const LoadCase& c : cases)
+        ExpectLoadOutcome(c);
+}
+
+// The parser compares each value that an attribute declaration lists with every earlier one,
+// before any declaration reaches the budget; the lists are bounded like the attributes of a tag.
+TEST_F(XmlDocumentTest, RefusesDocumentTypesThatListTooManyValuesForOneAttribute) {
+    const auto over = static_cast<int>(XmlDocument::MaxValuesPerAttributeList) + 1;
+    const std::vector<LoadCase> cases = {
+        {"values up to the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over - 1) + "]><r/>", true},
+        {"one value past the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over) + "]><r/>", false},
+        {"notations past the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over, "NOTATION ") + "]><r/>", false},
+        {"past the bound in a parameter entity's declarations",
+         "<!DOCTYPE r [<!ENTITY % d '" + ListedValuesDeclaration(over) + "'> %d;]><r/>", false},
+        {"bars in a comment, a default value and the content",
+         "<!DOCTYPE r [<!--(" + QByteArray("a|").repeated(over) + ")--><!ATTLIST r k CDATA '(" +
+             QByteArray("b|").repeated(over) + ")'>]><r>(" + QByteArray("c|").repeated(over) + ")</r>",
+         true},
+    };
+    for (const LoadCase& c : cases)
+        ExpectLoadOutcome(c);
+}
+
+// The bound on attributes holds in every encoding that the parser reads: it counts the
+// characters the parser decodes, whatever bytes write them.
+TEST_F(XmlDocumentTest, BoundsTheAttributesOfOneTagInEveryEncoding) {
+    const auto over = static_cast<int>(XmlDocument::MaxAttributesPerElement) + 1;
+    // The second byte of this katakana in Shift_JIS is the byte of '['.
+    const QByteArray shiftJisDoctype =
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?><!DOCTYPE r [<!ELEMENT \x83\x5B ANY>]>";
+    const QByteArray ebcdicDeclaration = "<?xml version=\"1.0\" encoding=\"IBM037\"?>";
+    const QByteArray utf16Declaration = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>";
+    // Values of U+223E, which UTF-16 and UCS-4 write with the bytes of '"' and '>'.
+    const auto wideValues = [](int count) {
+        return ElementWithAttributes("r", count).replace("\"v\"", "\"\xE2\x88\xBE\"");
+    };
+    const std::vector<LoadCase> cases = {
+        {"past the bound in EBCDIC", Ebcdic037(ebcdicDeclaration + ElementWithAttributes("r", over)), false},
+        {"within the bound in EBCDIC", Ebcdic037(ebcdicDeclaration + ElementWithAttributes("r", over - 1)), true},
+        {"past the bound after a Shift_JIS name", shiftJisDoctype + ElementWithAttributes("r", over), false},
+        {"within the bound after a Shift_JIS name", shiftJisDoctype + ElementWithAttributes("r", over - 1), true},
+        {"past the bound in UTF-16LE without a byte order mark",
+         Encoded(QStringConverter::Utf16LE, utf16Declaration + wideValues(over)), false},
+        {"within the bound in UTF-16LE without a byte order mark",
+         Encoded(QStringConverter::Utf16LE, utf16Declaration + wideValues(over - 1)), true},
+        {"past the bound in UCS-4", Encoded(QStringConverter::Utf32BE, wideValues(over)), false},
+        {"within the bound in UCS-4", Encoded(QStringConverter::Utf32BE, wideValues(over - 1)), true},
     };
     for (const LoadCase& c : cases)
         ExpectLoadOutcome(c);
