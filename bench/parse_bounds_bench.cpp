@@ -237,12 +237,18 @@ std::vector<Case> Cases() {
         {"prefixed-attributes-32MiB", "the same with 66 elements, padded to 32 MiB",
          [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(66, true)), bodyCap); },
          [=] { return Rss({}, Item(0, "d", AttributesInNestedNamespaces(66, false)), bodyCap); }},
-        // The worst documents within the bounds.
-        {"listed-values-at-bound-32MiB",
+        {"listed-values-32MiB",
          "21,000 attribute declarations listing 256 values each, padded to 32 MiB; control: the lists as defaults",
          [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 21'000, true) + "]>\n", Items(10, "d"), bodyCap); },
          [=] {
              return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 21'000, false) + "]>\n", Items(10, "d"), bodyCap);
+         }},
+        // The worst documents within the bounds.
+        {"listed-values-at-bound-32MiB",
+         "1,200 attribute declarations listing 256 values each, padded to 32 MiB; control: the lists as defaults",
+         [=] { return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 1'200, true) + "]>\n", Items(10, "d"), bodyCap); },
+         [=] {
+             return Rss("<!DOCTYPE rss [" + ListDeclarations(256, 1'200, false) + "]>\n", Items(10, "d"), bodyCap);
          }},
         {"prefixed-attributes-at-bound",
          "2 elements of 255 prefixed attributes inside the 246 nested ones, within the bound for any document; "

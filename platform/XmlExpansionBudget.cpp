@@ -45,6 +45,17 @@ std::size_t TreeSize(const xmlNode* node) {
     return size;
 }
 
+// What an attribute declaration keeps, its record and names and a record for each value it
+// lists, and the parser's check of each listed value against every earlier one (a unit a
+// comparison).
+std::size_t DeclarationWeight(const xmlChar* element, const xmlChar* name, const xmlEnumeration* values) {
+    std::size_t weight = sizeof(xmlAttribute) + Length(element) + Length(name) + 3 * allocationOverhead;
+    std::size_t earlier = 0;
+    for (const xmlEnumeration* value = values; value != nullptr; value = value->next, ++earlier)
+        weight += sizeof(xmlEnumeration) + Length(value->name) + 2 * allocationOverhead + earlier;
+    return weight;
+}
+
 }  // namespace
 
 XmlExpansionBudget::XmlExpansionBudget(xmlParserCtxtPtr context, std::size_t inputSize)
@@ -179,6 +190,10 @@ void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element
         budget.Stop(static_cast<xmlParserCtxtPtr>(userData),
                     QStringLiteral("its document type declares more than %1 attributes of one element")
                         .arg(XmlDocument::MaxAttributesPerElement));
+        xmlFreeEnumeration(values);
+        return;
+    }
+    if (!budget.Spend(static_cast<xmlParserCtxtPtr>(userData), DeclarationWeight(element, name, values))) {
         xmlFreeEnumeration(values);
         return;
     }

@@ -297,13 +297,22 @@ QByteArray PrefixedAttributesInNestedNamespaces(int count) {
     return NestedNamespaces(250, 250, ElementWithAttributes("q:a", 255, "q:a"), count).insert(2, " xmlns:q=\"u\"");
 }
 
-// An attribute declaration of r whose type lists `count` values: names, or notations when `type`
-// is "NOTATION ".
-QByteArray ListedValuesDeclaration(int count, const QByteArray& type = "") {
+// An attribute declaration of `element` whose type lists `count` values: names, or notations
+// when `type` is "NOTATION ".
+QByteArray ListedValuesDeclaration(int count, const QByteArray& type = "", const QByteArray& element = "r") {
     QByteArrayList values;
     for (int index = 0; index < count; ++index)
         values += "t" + QByteArray::number(index);
-    return "<!ATTLIST r k " + type + "(" + values.join('|') + ") #IMPLIED>";
+    return "<!ATTLIST " + element + " k " + type + "(" + values.join('|') + ") #IMPLIED>";
+}
+
+// `count` declarations of elements l0, l1... each listing as many values as a list may hold.
+QByteArray FullListsOfManyElements(int count) {
+    QByteArray declarations;
+    for (int index = 0; index < count; ++index)
+        declarations += ListedValuesDeclaration(static_cast<int>(XmlDocument::MaxValuesPerAttributeList), "",
+                                                "l" + QByteArray::number(index));
+    return declarations;
 }
 
 // Text of printable ASCII characters in EBCDIC, code page 037.
@@ -395,13 +404,17 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
 }
 
 // The parser compares each value that an attribute declaration lists with every earlier one,
-// before any declaration reaches the budget; the lists are bounded like the attributes of a tag.
+// before any declaration reaches the budget; the lists are bounded like the attributes of a tag,
+// and what the declarations keep and cost is weighed in the budget.
 TEST_F(XmlDocumentTest, RefusesDocumentTypesThatListTooManyValuesForOneAttribute) {
     const auto over = static_cast<int>(XmlDocument::MaxValuesPerAttributeList) + 1;
     const std::vector<LoadCase> cases = {
         {"values up to the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over - 1) + "]><r/>", true},
         {"one value past the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over) + "]><r/>", false},
         {"notations past the bound", "<!DOCTYPE r [" + ListedValuesDeclaration(over, "NOTATION ") + "]><r/>", false},
+        {"full lists of 100 elements", "<!DOCTYPE r [" + FullListsOfManyElements(100) + "]><r/>", true},
+        {"full lists of 1,000 elements, which the parser keeps and checks value by value",
+         "<!DOCTYPE r [" + FullListsOfManyElements(1000) + "]><r/>", false},
         {"past the bound in a parameter entity's declarations",
          "<!DOCTYPE r [<!ENTITY % d '" + ListedValuesDeclaration(over) + "'> %d;]><r/>", false},
         {"bars in a comment, a default value and the content",
