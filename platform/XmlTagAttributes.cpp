@@ -1,6 +1,7 @@
 #include "XmlTagAttributes.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -45,22 +46,35 @@ std::size_t PastDeclaration(std::string_view markup, std::size_t from, MarkupCou
     return at;
 }
 
-// The position past a start tag at `from`, with its count of attributes.
+// The characters that matter inside a start tag: the quotes around values, '=' and its end.
+constexpr std::array<bool, 256> startTagMarks = [] {
+    std::array<bool, 256> marks{};
+    for (const unsigned char mark : {'"', '\'', '=', '>'})
+        marks[mark] = true;
+    return marks;
+}();
+
+// The position past a start tag at `from`, with its count of attributes. Ordinary reading
+// runs this over every tag, so it steps over unmarked characters in a tight loop.
 std::size_t PastStartTag(std::string_view markup, std::size_t from, std::size_t& attributes) {
     attributes = 0;
     std::size_t at = from + 1;
-    while (at < markup.size()) {
+    while (true) {
+        while (at < markup.size() && !startTagMarks[static_cast<unsigned char>(markup[at])])
+            ++at;
+        if (at >= markup.size())
+            return markup.size();
         const char c = markup[at];
-        if (c == '"' || c == '\'') {
-            at = PastNext(markup, at + 1, std::string_view(&c, 1));
+        if (c == '>')
+            return at + 1;
+        if (c == '=') {
+            ++attributes;
+            ++at;
             continue;
         }
-        ++at;
-        if (c == '>')
-            break;
-        attributes += c == '=' ? 1 : 0;
+        const std::size_t closing = markup.find(c, at + 1);
+        at = closing == std::string_view::npos ? markup.size() : closing + 1;
     }
-    return at;
 }
 
 }  // namespace
