@@ -7,5 +7,16 @@ extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
-           "leak:__argz_add_sep\n";
+           "leak:__argz_add_sep\n"
+#ifdef CORVANELLE_X11_PLATFORM_IN_PROCESS
+           // The X11 platform, run in the test's own process, leaves its D-Bus connection and
+           // the font engines' glyph and shaping caches allocated at the program's end; the
+           // same code of ours runs without it, and is checked, in the offscreen programs.
+           "leak:libdbus-1.so\n"
+           "leak:libQt6Gui.so\n"
+           "leak:libQt6Core.so\n"
+           "leak:libfreetype.so\n"
+           "leak:libharfbuzz.so\n"
+#endif
+        ;
 }
