@@ -64,6 +64,7 @@ XmlExpansionBudget::XmlExpansionBudget(xmlParserCtxtPtr context, std::size_t inp
       lookUpParameterEntity(context->sax->getParameterEntity),
       declareEntity(context->sax->entityDecl),
       declareAttribute(context->sax->attributeDecl),
+      declareElement(context->sax->elementDecl),
       startElement(context->sax->startElementNs),
       limit(std::max(XmlDocument::MinimumExpansion, XmlDocument::ExpansionPerInputByte * inputSize)) {
     context->_private = this;
@@ -71,6 +72,7 @@ XmlExpansionBudget::XmlExpansionBudget(xmlParserCtxtPtr context, std::size_t inp
     context->sax->getParameterEntity = LookUpParameterEntity;
     context->sax->entityDecl = DeclareEntity;
     context->sax->attributeDecl = DeclareAttribute;
+    context->sax->elementDecl = DeclareElement;
     context->sax->startElementNs = StartElement;
 }
 
@@ -143,7 +145,24 @@ xmlEntityPtr XmlExpansionBudget::Referred(xmlParserCtxtPtr parse, const xmlChar*
     }
     if (entity != nullptr && !Spend(parse, ReferenceWeight(parse, entity)))
         return nullptr;
+    if (parameter && entity != nullptr && !ListsWithinBound(parse, entity))
+        return nullptr;
     return entity;
+}
+
+// A parameter entity referred to inside a declaration may bring values of a list, which the
+// parser compares each with every earlier one before the declaration reaches this budget. One
+// that holds markup is a declaration of its own, whose lists were counted when it was declared.
+bool XmlExpansionBudget::ListsWithinBound(xmlParserCtxtPtr parse, const xmlEntity* entity) {
+    const std::string_view content = entity->content ? reinterpret_cast<const char*>(entity->content) : "";
+    if (content.find('<') != std::string_view::npos)
+        return true;
+    listedSinceDeclaration += static_cast<std::size_t>(std::count(content.begin(), content.end(), '|'));
+    if (listedSinceDeclaration <= XmlDocument::MaxValuesPerAttributeList)
+        return true;
+    Stop(parse, QStringLiteral("its parameter entities bring more than %1 listed values to one declaration")
+                    .arg(XmlDocument::MaxValuesPerAttributeList));
+    return false;
 }
 
 xmlEntityPtr XmlExpansionBudget::LookUpEntity(void* userData, const xmlChar* name) {
@@ -176,7 +195,14 @@ void XmlExpansionBudget::DeclareEntity(void* userData, const xmlChar* name, int 
         return;
     }
     budget.declaredName = reinterpret_cast<const char*>(name);
+    budget.listedSinceDeclaration = 0;
     budget.declareEntity(userData, name, type, publicId, systemId, content);
+}
+
+void XmlExpansionBudget::DeclareElement(void* userData, const xmlChar* name, int type, xmlElementContentPtr content) {
+    XmlExpansionBudget& budget = Of(userData);
+    budget.listedSinceDeclaration = 0;
+    budget.declareElement(userData, name, type, content);
 }
 
 // The parser checks each declaration of an element's attributes against the earlier ones, and
@@ -185,6 +211,7 @@ void XmlExpansionBudget::DeclareEntity(void* userData, const xmlChar* name, int 
 void XmlExpansionBudget::DeclareAttribute(void* userData, const xmlChar* element, const xmlChar* name, int type,
                                           int kind, const xmlChar* defaultValue, xmlEnumerationPtr values) {
     XmlExpansionBudget& budget = Of(userData);
+    budget.listedSinceDeclaration = 0;
     const std::string elementName = reinterpret_cast<const char*>(element);
     if (++budget.attributeDeclarations[elementName] > XmlDocument::MaxAttributesPerElement) {
         budget.Stop(static_cast<xmlParserCtxtPtr>(userData),

@@ -20,8 +20,9 @@
 //   XmlDocument::ExpansionPerInputByte times the input (XmlDocument::MinimumExpansion at least);
 // - attribute declarations of one element, and attributes in one start tag of an entity's
 //   replacement text, to XmlDocument::MaxAttributesPerElement, and the values that an attribute
-//   declaration in a parameter entity lists to XmlDocument::MaxValuesPerAttributeList (the
-//   document's own start tags and declarations are checked before the parse).
+//   declaration in a parameter entity lists, or that parameter entities referred to inside one
+//   bring, to XmlDocument::MaxValuesPerAttributeList (the document's own start tags and
+//   declarations are checked before the parse).
 // Lives on the stack of the parse; the context's private pointer leads to it.
 class XmlExpansionBudget {
 public:
@@ -40,6 +41,7 @@ private:
                               const xmlChar* systemId, xmlChar* content);
     static void DeclareAttribute(void* userData, const xmlChar* element, const xmlChar* name, int type, int kind,
                                  const xmlChar* defaultValue, xmlEnumerationPtr values);
+    static void DeclareElement(void* userData, const xmlChar* name, int type, xmlElementContentPtr content);
     static void StartElement(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
                              int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
                              const xmlChar** attributes);
@@ -48,6 +50,7 @@ private:
     bool Spend(xmlParserCtxtPtr parse, std::size_t bytes);
     void Stop(xmlParserCtxtPtr parse, const QString& reason);
     xmlEntityPtr Referred(xmlParserCtxtPtr parse, const xmlChar* name, bool parameter);
+    bool ListsWithinBound(xmlParserCtxtPtr parse, const xmlEntity* entity);
     std::size_t ReferenceWeight(xmlParserCtxtPtr parse, const xmlEntity* entity);
     std::size_t CopiedTreeSize(const xmlEntity* entity);
 
@@ -56,10 +59,14 @@ private:
     getParameterEntitySAXFunc lookUpParameterEntity;
     entityDeclSAXFunc declareEntity;
     attributeDeclSAXFunc declareAttribute;
+    elementDeclSAXFunc declareElement;
     startElementNsSAX2Func startElement;
     std::size_t limit;
     std::size_t spent = 0;
     int references = 0;
+    // The '|' that parameter entities referred to since the last declaration brought, each a
+    // value of a list that the declaration in the making may hold.
+    std::size_t listedSinceDeclaration = 0;
     std::string declaredName;  // the entity just declared, whose look-up follows
     std::unordered_map<std::string, std::size_t> attributeDeclarations;  // by element name
     std::unordered_map<std::string, std::size_t> defaultsWeight;         // by element name

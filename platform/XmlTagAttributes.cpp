@@ -79,8 +79,46 @@ std::size_t PastStartTag(std::string_view markup, std::size_t from, std::size_t&
 
 }  // namespace
 
+namespace {
+
+bool StartsName(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == ':' || byte >= 0x80;
+}
+
+// The most attributes that any "<name" may start, wherever it stands: after a well-formedness
+// error the parser reads on, and may take for a start tag what a well-formed document holds in
+// a comment, a declaration, an instruction or a value. Each '=' outside quotes counts, up to
+// the tag's '>' or the next '<' (no value the parser accepts holds a '<').
+std::size_t MostAttributesAnyTagMayStart(std::string_view markup) {
+    std::size_t most = 0;
+    std::size_t at = markup.find('<');
+    while (at < markup.size()) {
+        std::size_t attributes = 0;
+        ++at;
+        if (at < markup.size() && StartsName(markup[at])) {
+            while (at < markup.size() && markup[at] != '<' && markup[at] != '>') {
+                const char c = markup[at];
+                if (c == '"' || c == '\'') {
+                    const std::size_t closing = markup.find_first_of(c == '"' ? "\"<" : "'<", at + 1);
+                    at = closing == std::string_view::npos ? markup.size() : closing + (markup[closing] == '<' ? 0 : 1);
+                    continue;
+                }
+                attributes += c == '=' ? 1 : 0;
+                ++at;
+            }
+            most = std::max(most, attributes);
+        }
+        at = markup.find('<', at);
+    }
+    return most;
+}
+
+}  // namespace
+
 MarkupCounts CountMarkup(std::string_view markup) {
     MarkupCounts counts;
+    counts.mostAttributesInOneTag = MostAttributesAnyTagMayStart(markup);
     std::size_t at = markup.find('<');
     while (at < markup.size()) {
         const std::string_view rest = markup.substr(at);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 #include <cstdio>
 #include <vector>
@@ -306,6 +308,22 @@ QByteArray ListedValuesDeclaration(int count, const QByteArray& type = "", const
     return "<!ATTLIST " + element + " k " + type + "(" + values.join('|') + ") #IMPLIED>";
 }
 
+// A declaration of r whose list of `count` values comes from parameter entities of `perEntity`
+// values each, referred to inside a declaration that a parameter entity holds.
+QByteArray ListThroughParameterEntities(int count, int perEntity) {
+    QByteArray entities;
+    QByteArray references;
+    for (int first = 0; first < count; first += perEntity) {
+        QByteArray values;
+        for (int index = first; index < std::min(count, first + perEntity); ++index)
+            values += "|t" + QByteArray::number(index);
+        const QByteArray name = "p" + QByteArray::number(first);
+        entities += "<!ENTITY % " + name + " '" + values + "'>";
+        references += " &#37;" + name + ";";
+    }
+    return entities + "<!ENTITY % d \"<!ATTLIST r k (v" + references + ") #IMPLIED>\"> %d;";
+}
+
 // `count` declarations of elements l0, l1... each listing as many values as a list may hold.
 QByteArray FullListsOfManyElements(int count) {
     QByteArray declarations;
@@ -403,6 +421,31 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
         ExpectLoadOutcome(c);
 }
 
+// After a well-formedness error the parser reads on and compares the attributes of what it then
+// takes for a start tag: such a document is refused for its attributes before the parse, not
+// for its error after that work.
+TEST_F(XmlDocumentTest, RefusesAMalformedDocumentForItsAttributesBeforeTheParse) {
+    const auto over = static_cast<int>(XmlDocument::MaxAttributesPerElement) + 1;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"after a document type that is not closed", "<!DOCTYPE r []" + ElementWithAttributes("r", over)},
+        {"after an instruction without a target", "<r><? " + ElementWithAttributes("x", over, "a", "'") + " ?></r>"},
+        {"after a '<' in a value", "<r><x a=\"" + ElementWithAttributes("y", over, "a", "'") + "\"/></r>"},
+    };
+    for (const auto& c : cases) {
+        try {
+            XmlDocument::LoadFromFile(WriteFile("document.xml", c.bytes));
+            ADD_FAILURE() << c.name << " was loaded";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(error.Message.contains(
+                QStringLiteral("more than %1 attributes").arg(XmlDocument::MaxAttributesPerElement)))
+                << c.name << ": " << error.what();
+        }
+    }
+}
+
 // The parser compares each value that an attribute declaration lists with every earlier one,
 // before any declaration reaches the budget; the lists are bounded like the attributes of a tag,
 // and what the declarations keep and cost is weighed in the budget.
@@ -415,6 +458,12 @@ TEST_F(XmlDocumentTest, RefusesDocumentTypesThatListTooManyValuesForOneAttribute
         {"full lists of 100 elements", "<!DOCTYPE r [" + FullListsOfManyElements(100) + "]><r/>", true},
         {"full lists of 1,000 elements, which the parser keeps and checks value by value",
          "<!DOCTYPE r [" + FullListsOfManyElements(1000) + "]><r/>", false},
+        {"values up to the bound from parameter entities in a declaration",
+         "<!DOCTYPE r [" + ListThroughParameterEntities(over - 2, 100) + "]><r/>", true},
+        {"past the bound from one parameter entity in a declaration",
+         "<!DOCTYPE r [" + ListThroughParameterEntities(2 * over, 2 * over) + "]><r/>", false},
+        {"past the bound from several parameter entities in a declaration",
+         "<!DOCTYPE r [" + ListThroughParameterEntities(2 * over, 100) + "]><r/>", false},
         {"past the bound in a parameter entity's declarations",
          "<!DOCTYPE r [<!ENTITY % d '" + ListedValuesDeclaration(over) + "'> %d;]><r/>", false},
         {"bars in a comment, a default value and the content",
