@@ -18,6 +18,11 @@ constexpr std::size_t allocationOverhead = 32;
 // parsing a byte. The look-up of a prefixed attribute's namespace costs about a byte a step.
 constexpr std::size_t elementNamespaceStepsPerByte = 16;
 
+// The tree builder finds the declaration of a namespace that an element or a prefixed attribute
+// uses but the element does not declare by climbing through every ancestor: a few steps cost
+// about a byte.
+constexpr std::size_t ancestorStepsPerByte = 4;
+
 std::size_t Length(const xmlChar* text) {
     return text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
 }
@@ -243,6 +248,8 @@ void XmlExpansionBudget::StartElement(void* userData, const xmlChar* localName, 
     for (int index = 0; index < attributeCount; ++index)
         prefixedAttributes += attributes[index * 5 + 1] != nullptr ? 1 : 0;
     std::size_t weight = inScope / elementNamespaceStepsPerByte + inScope * prefixedAttributes;
+    const std::size_t ancestorSearches = (uri != nullptr && namespaceCount == 0 ? 1 : 0) + prefixedAttributes;
+    weight += ancestorSearches * static_cast<std::size_t>(std::max(parse->nameNr, 0)) / ancestorStepsPerByte;
     if (!budget.defaultsWeight.empty()) {
         const auto defaults = budget.defaultsWeight.find(ElementName(prefix, localName));
         weight += defaults != budget.defaultsWeight.end() ? defaults->second : 0;

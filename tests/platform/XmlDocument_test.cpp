@@ -389,6 +389,14 @@ TEST_F(XmlDocumentTest, RefusesDocumentsWhoseParseWouldGrowFasterThanTheirSize) 
          longAttributeDefault + "<r>" + QByteArray("<a/>").repeated(40000) + "</r>", false},
         {"elements looked up through 62,500 namespaces in scope", NestedNamespaces(250, 250, "<a/>", 10000), false},
         {"a few elements looked up through them", NestedNamespaces(250, 250, "<a/>", 100), true},
+        {"elements whose namespace is declared 250 elements up",
+         "<r xmlns=\"urn:a\">" + QByteArray("<x>").repeated(250) + QByteArray("<y/>").repeated(600000) +
+             QByteArray("</x>").repeated(250) + "</r>",
+         false},
+        {"a few such elements",
+         "<r xmlns=\"urn:a\">" + QByteArray("<x>").repeated(250) + QByteArray("<y/>").repeated(1000) +
+             QByteArray("</x>").repeated(250) + "</r>",
+         true},
         {"prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(10), false},
         {"one element of prefixed attributes looked up through them", PrefixedAttributesInNestedNamespaces(1), true},
         {"attributes up to the bound", ElementWithAttributes("r", over - 1), true},
