@@ -91,21 +91,34 @@ bool StartsName(char c) {
 // a comment, a declaration, an instruction or a value. Each '=' outside quotes counts, up to
 // the tag's '>' or the next '<' (no value the parser accepts holds a '<').
 std::size_t MostAttributesAnyTagMayStart(std::string_view markup) {
+    // What ends or counts in such a tag: '<', '>', '=', and the quotes around values.
+    static constexpr std::array<bool, 256> marks = [] {
+        std::array<bool, 256> table{};
+        for (const unsigned char mark : {'<', '>', '=', '"', '\''})
+            table[mark] = true;
+        return table;
+    }();
+    const std::size_t size = markup.size();
     std::size_t most = 0;
     std::size_t at = markup.find('<');
-    while (at < markup.size()) {
+    while (at < size) {
         std::size_t attributes = 0;
         ++at;
-        if (at < markup.size() && StartsName(markup[at])) {
-            while (at < markup.size() && markup[at] != '<' && markup[at] != '>') {
-                const char c = markup[at];
-                if (c == '"' || c == '\'') {
-                    const std::size_t closing = markup.find_first_of(c == '"' ? "\"<" : "'<", at + 1);
-                    at = closing == std::string_view::npos ? markup.size() : closing + (markup[closing] == '<' ? 0 : 1);
+        if (at < size && StartsName(markup[at])) {
+            while (true) {
+                while (at < size && !marks[static_cast<unsigned char>(markup[at])])
+                    ++at;
+                if (at >= size || markup[at] == '<' || markup[at] == '>')
+                    break;
+                const char c = markup[at++];
+                if (c == '=') {
+                    ++attributes;
                     continue;
                 }
-                attributes += c == '=' ? 1 : 0;
-                ++at;
+                while (at < size && markup[at] != c && markup[at] != '<')
+                    ++at;
+                if (at < size && markup[at] == c)
+                    ++at;
             }
             most = std::max(most, attributes);
         }
