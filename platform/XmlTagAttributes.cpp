@@ -46,41 +46,6 @@ std::size_t PastDeclaration(std::string_view markup, std::size_t from, MarkupCou
     return at;
 }
 
-// The characters that matter inside a start tag: the quotes around values, '=' and its end.
-constexpr std::array<bool, 256> startTagMarks = [] {
-    std::array<bool, 256> marks{};
-    for (const unsigned char mark : {'"', '\'', '=', '>'})
-        marks[mark] = true;
-    return marks;
-}();
-
-// The position past a start tag at `from`, with its count of attributes. Ordinary reading
-// runs this over every tag, so it steps over unmarked characters in a tight loop.
-std::size_t PastStartTag(std::string_view markup, std::size_t from, std::size_t& attributes) {
-    attributes = 0;
-    std::size_t at = from + 1;
-    while (true) {
-        while (at < markup.size() && !startTagMarks[static_cast<unsigned char>(markup[at])])
-            ++at;
-        if (at >= markup.size())
-            return markup.size();
-        const char c = markup[at];
-        if (c == '>')
-            return at + 1;
-        if (c == '=') {
-            ++attributes;
-            ++at;
-            continue;
-        }
-        const std::size_t closing = markup.find(c, at + 1);
-        at = closing == std::string_view::npos ? markup.size() : closing + 1;
-    }
-}
-
-}  // namespace
-
-namespace {
-
 bool StartsName(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || byte == '_' || byte == ':' || byte >= 0x80;
@@ -144,9 +109,7 @@ MarkupCounts CountMarkup(std::string_view markup) {
         } else if (rest.starts_with("<!")) {
             at = PastDeclaration(markup, at, counts);
         } else {
-            std::size_t attributes = 0;
-            at = PastStartTag(markup, at, attributes);
-            counts.mostAttributesInOneTag = std::max(counts.mostAttributesInOneTag, attributes);
+            ++at;  // a start tag: its attributes are counted above, wherever it stands
         }
         at = markup.find('<', at);
     }

@@ -14,6 +14,7 @@ struct MarkupCounts {
 };
 
 // Counts in markup read as UTF-8 (or any encoding that writes markup characters in ASCII).
-// Comments, CDATA sections and processing instructions are skipped, and so are quoted
-// literals; an attribute is counted by its '=', a listed value by the '(' or '|' before it.
+// An attribute is counted by its '=' outside quotes after any "<name", wherever it stands (the
+// parser reads on past an error); a listed value by the '(' or '|' before it in a declaration,
+// with comments, processing instructions and quoted literals skipped.
 MarkupCounts CountMarkup(std::string_view markup);
