@@ -67,9 +67,10 @@ protected:
     // Starts a notifier and waits for its icon in the tray.
     std::unique_ptr<NotifierProcess> StartInTray(QString* trayIcon) {
         auto notifier = std::make_unique<NotifierProcess>(*session);
+        // The tray embeds the icon's window, then maps it: the icon shows once it is viewable.
         const bool shown = XvfbSession::WaitFor([&] {
             *trayIcon = session->TrayIconWindow(WindowClass);
-            return !trayIcon->isEmpty() || !notifier->Running();
+            return (!trayIcon->isEmpty() && session->IsViewable(*trayIcon)) || !notifier->Running();
         });
         EXPECT_TRUE(shown && !trayIcon->isEmpty()) << notifier->Errors().toStdString();
         return notifier;
